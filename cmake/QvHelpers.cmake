@@ -1,0 +1,14 @@
+include(GoogleTest)
+
+# qv_add_test(NAME SOURCES src... LIBS lib...)
+# One GoogleTest executable; each test case becomes a ctest test.
+function(qv_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_definitions(${name} PRIVATE
+        QV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+        QV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()

@@ -1,0 +1,27 @@
+#pragma once
+// Thin file helpers over <filesystem> and POSIX. None throws; failures are false or empty.
+
+#include <string>
+#include <string_view>
+
+namespace qv::platform {
+
+bool fileExists(const std::string& path);  // a regular file (or link to one)
+bool directoryExists(const std::string& path);
+bool isWritableDirectory(const std::string& path);
+bool ensureDirectory(const std::string& path);  // creates missing parents; true if it exists
+bool copyFile(const std::string& from, const std::string& to, bool overwrite);
+bool moveFile(const std::string& from, const std::string& to);
+bool deleteFile(const std::string& path);
+std::string temporaryDirectory();  // with a trailing "/"
+std::string currentDirectory();    // with a trailing "/"
+bool setCurrentDirectory(const std::string& path);
+
+// Reads a whole file; false when it cannot be opened or read.
+bool readFile(const std::string& path, std::string& out);
+
+// The full path of `name` found in the program's folder, the current folder, then each folder
+// of PATH; empty when not found. A name with a folder part is only checked as it stands.
+std::string searchFile(std::string_view name);
+
+}  // namespace qv::platform

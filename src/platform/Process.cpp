@@ -1,0 +1,189 @@
+#include "platform/Process.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+extern char** environ;
+
+namespace qv::platform {
+namespace {
+
+std::vector<char*> cArgs(const std::vector<std::string>& argv) {
+    std::vector<char*> out;
+    out.reserve(argv.size() + 1);
+    for (const std::string& a : argv) {
+        out.push_back(const_cast<char*>(a.c_str()));
+    }
+    out.push_back(nullptr);
+    return out;
+}
+
+// posix_spawnp with an optional working folder. The working folder is set by a tiny
+// intermediate step: glibc 2.36 has no posix_spawn_file_actions_addchdir, so the child is
+// started through fork + chdir + execvp instead when a folder is asked for.
+pid_t spawn(const std::vector<std::string>& argv, const std::string& workDir, std::string& error) {
+    if (argv.empty() || argv[0].empty()) {
+        error = "no program given";
+        return -1;
+    }
+    std::vector<char*> args = cArgs(argv);
+    if (workDir.empty()) {
+        pid_t pid = -1;
+        int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+        if (rc != 0) {
+            error = argv[0] + ": " + std::strerror(rc);
+            return -1;
+        }
+        return pid;
+    }
+    // A pipe closed on exec tells the parent whether chdir and exec succeeded.
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        error = std::strerror(errno);
+        return -1;
+    }
+    pid_t pid = ::fork();
+    if (pid < 0) {
+        error = std::strerror(errno);
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        ::close(fds[0]);
+        int err = 0;
+        if (::chdir(workDir.c_str()) != 0) {
+            err = errno;
+        } else {
+            ::execvp(args[0], args.data());
+            err = errno;
+        }
+        ssize_t ignored = ::write(fds[1], &err, sizeof err);
+        (void)ignored;
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    int childErr = 0;
+    ssize_t n;
+    do {
+        n = ::read(fds[0], &childErr, sizeof childErr);
+    } while (n < 0 && errno == EINTR);
+    ::close(fds[0]);
+    if (n == static_cast<ssize_t>(sizeof childErr)) {
+        int status;
+        ::waitpid(pid, &status, 0);
+        error = argv[0] + ": " + std::strerror(childErr);
+        return -1;
+    }
+    return pid;
+}
+
+}  // namespace
+
+ProcessResult runAndWait(const std::vector<std::string>& argv, const std::string& workDir) {
+    ProcessResult result;
+    pid_t pid = spawn(argv, workDir, result.error);
+    if (pid < 0) {
+        return result;
+    }
+    result.started = true;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            result.exitCode = -1;
+            return result;
+        }
+    }
+    if (WIFEXITED(status)) {
+        result.exitCode = WEXITSTATUS(status);
+    } else if (WIFSIGNALED(status)) {
+        result.exitCode = 128 + WTERMSIG(status);
+    }
+    return result;
+}
+
+bool startDetached(const std::vector<std::string>& argv, std::string* error) {
+    // Started from a short-lived intermediate child, so the program is adopted by init and
+    // reaped there: no zombie, and no thread of ours waiting for it.
+    if (argv.empty() || argv[0].empty()) {
+        if (error) {
+            *error = "no program given";
+        }
+        return false;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        if (error) {
+            *error = std::strerror(errno);
+        }
+        return false;
+    }
+    pid_t mid = ::fork();
+    if (mid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        if (error) {
+            *error = std::strerror(errno);
+        }
+        return false;
+    }
+    if (mid == 0) {
+        ::close(fds[0]);
+        std::vector<char*> args = cArgs(argv);
+        pid_t pid = -1;
+        int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+        ssize_t ignored = ::write(fds[1], &rc, sizeof rc);
+        (void)ignored;
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    int rc = -1;
+    ssize_t n;
+    do {
+        n = ::read(fds[0], &rc, sizeof rc);
+    } while (n < 0 && errno == EINTR);
+    ::close(fds[0]);
+    int status;
+    while (::waitpid(mid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (n != static_cast<ssize_t>(sizeof rc) || rc != 0) {
+        if (error) {
+            *error = argv[0] + ": " + std::strerror(n == static_cast<ssize_t>(sizeof rc) ? rc : ECHILD);
+        }
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> splitCommandLine(std::string_view command) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (char c : command) {
+        if (c == '"') {
+            quoted = !quoted;
+            inWord = true;
+        } else if ((c == ' ' || c == '\t') && !quoted) {
+            if (inWord) {
+                words.push_back(std::move(word));
+                word.clear();
+                inWord = false;
+            }
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) {
+        words.push_back(std::move(word));
+    }
+    return words;
+}
+
+}  // namespace qv::platform
