@@ -1,0 +1,298 @@
+#include "libtext/PartTypeRecord.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace qv::libtext {
+
+namespace {
+
+// Copies text into a fixed field and zeroes the rest (the field must have room for the NUL).
+template <std::size_t N>
+void putText(std::array<char, N>& field, std::string_view text) {
+    field.fill(0);
+    std::memcpy(field.data(), text.data(), std::min(text.size(), N - 1));
+}
+
+template <std::size_t N>
+std::string_view fieldText(const std::array<char, N>& field) {
+    return std::string_view(field.data(), ::strnlen(field.data(), N));
+}
+
+// Texts come from lines of a file: a NUL ends them as it would end a C string.
+std::string_view untilNul(std::string_view text) {
+    std::size_t nul = text.find('\0');
+    return nul == std::string_view::npos ? text : text.substr(0, nul);
+}
+
+}  // namespace
+
+const char* recordFillName(RecordFill result) {
+    switch (result) {
+        case RecordFill::Ok:
+            return "ok";
+        case RecordFill::Full:
+            return "full";
+        case RecordFill::TooLong:
+            return "too long";
+        case RecordFill::Invalid:
+            return "invalid";
+        case RecordFill::Duplicate:
+            return "duplicate";
+    }
+    return "?";
+}
+
+PartTypeRecord::PartTypeRecord() {
+    reset();
+}
+
+void PartTypeRecord::reset() {
+    name.fill(0);
+    units = 'I';
+    headerField10 = alphaPinCount = signalPinCount = gateCount = attributeCount = 0;
+    decalCount = 0;
+    headerField9 = 0;
+    putText(logicFamily, "UND");
+    atLineText.fill(0);
+    attributes.fill(0);
+    gates.fill(GateEntry{});
+    pins.fill(PinEntry{});
+    signalPins.fill(SignalPinEntry{});
+    for (auto& n : alphaPinNames) {
+        n.fill(0);
+    }
+    pinNameText.fill(0);
+    for (auto& n : decalNames) {
+        n.fill(0);
+    }
+    for (auto& gate : gateDecalNames) {
+        for (auto& n : gate) {
+            n.fill(0);
+        }
+    }
+    attributeUsed_ = pinNameUsed_ = 0;
+    pinsFilled_ = pinsReserved_ = 0;
+}
+
+RecordFill PartTypeRecord::setName(std::string_view text) {
+    text = untilNul(text);
+    if (text.empty() || text.size() > name.size() - 1) {
+        return RecordFill::TooLong;
+    }
+    putText(name, text);
+    return RecordFill::Ok;
+}
+
+void PartTypeRecord::setLogicFamily(std::string_view text) {
+    putText(logicFamily, untilNul(text).substr(0, 3));
+}
+
+RecordFill PartTypeRecord::setAtLineText(std::string_view text) {
+    text = untilNul(text);
+    if (text.size() > static_cast<std::size_t>(kMaxAtLineText)) {
+        return RecordFill::TooLong;
+    }
+    putText(atLineText, text);
+    return RecordFill::Ok;
+}
+
+RecordFill PartTypeRecord::addDecalName(std::string_view text) {
+    text = untilNul(text);
+    if (decalCount >= kMaxDecals) {
+        return RecordFill::Full;
+    }
+    if (text.empty() || text.size() > NameField{}.size() - 1) {
+        return RecordFill::TooLong;
+    }
+    putText(decalNames[decalCount], text);
+    ++decalCount;
+    return RecordFill::Ok;
+}
+
+RecordFill PartTypeRecord::addAttribute(std::string_view attrName, std::string_view value) {
+    attrName = untilNul(attrName);
+    value = untilNul(value);
+    if (attrName.size() > static_cast<std::size_t>(kMaxAttributeName)) {
+        return RecordFill::TooLong;
+    }
+    std::size_t need = attrName.size() + 1 + value.size() + 1;
+    if (need > attributes.size() - attributeUsed_) {
+        return RecordFill::Full;
+    }
+    std::uint8_t* out = attributes.data() + attributeUsed_;
+    std::memcpy(out, attrName.data(), attrName.size());
+    out[attrName.size()] = 0x01;
+    std::memcpy(out + attrName.size() + 1, value.data(), value.size());
+    out[need - 1] = 0;
+    attributeUsed_ += need;
+    ++attributeCount;
+    return RecordFill::Ok;
+}
+
+bool PartTypeRecord::lastGateComplete() const {
+    return pinsFilled_ == pinsReserved_;
+}
+
+RecordFill PartTypeRecord::addGate(std::int16_t pinCount, std::uint8_t swapType) {
+    if (gateCount >= kMaxGates) {
+        return RecordFill::Full;
+    }
+    if (pinCount < -1 || pinCount > kMaxPins || !lastGateComplete()) {
+        return RecordFill::Invalid;
+    }
+    GateEntry gate;
+    if (pinCount >= 0) {
+        if (pinsReserved_ + pinCount > kMaxPins) {
+            return RecordFill::Full;
+        }
+        gate.pinCount = pinCount;
+        gate.swapType = swapType;
+    }
+    gates[gateCount] = gate;
+    ++gateCount;
+    pinsReserved_ += gate.pinCount;
+    return RecordFill::Ok;
+}
+
+RecordFill PartTypeRecord::addGateName(std::string_view text) {
+    text = untilNul(text);
+    if (gateCount == 0) {
+        return RecordFill::Invalid;
+    }
+    GateEntry& gate = gates[gateCount - 1];
+    if (gate.nameCount >= kMaxGateNames) {
+        return RecordFill::Full;
+    }
+    if (text.empty() || text.size() > NameField{}.size() - 1) {
+        return RecordFill::TooLong;
+    }
+    putText(gateDecalNames[gateCount - 1][gate.nameCount], text);
+    ++gate.nameCount;
+    return RecordFill::Ok;
+}
+
+RecordFill PartTypeRecord::addPin(std::int16_t pinNumber, std::uint8_t pinSwap, char pinType,
+                                  std::string_view pinName) {
+    pinName = untilNul(pinName);
+    if (gateCount == 0 || lastGateComplete()) {
+        return RecordFill::Full;
+    }
+    if (pinNumber < 1 || pinNumber > kMaxPinNumber || pinType == 0 ||
+        kPinTypeLetters.find(pinType) == std::string_view::npos) {
+        return RecordFill::Invalid;
+    }
+    if (gateHasPin(gateCount - 1, pinNumber)) {
+        return RecordFill::Duplicate;
+    }
+    PinEntry pin;
+    pin.pinNumber = pinNumber;
+    pin.pinSwap = pinSwap;
+    pin.pinType = pinType;
+    pin.nameOffset = -1;
+    if (!pinName.empty()) {
+        if (pinName.size() + 1 > pinNameText.size() - pinNameUsed_) {
+            return RecordFill::Full;
+        }
+        pin.nameOffset = static_cast<std::int16_t>(pinNameUsed_);
+        std::memcpy(pinNameText.data() + pinNameUsed_, pinName.data(), pinName.size());
+        pinNameText[pinNameUsed_ + pinName.size()] = 0;
+        pinNameUsed_ += pinName.size() + 1;
+    }
+    pins[pinsFilled_] = pin;
+    ++pinsFilled_;
+    return RecordFill::Ok;
+}
+
+RecordFill PartTypeRecord::addSignalPin(std::int16_t pinNumber, std::int32_t dimension,
+                                        std::string_view signalName) {
+    signalName = untilNul(signalName);
+    if (signalPinCount >= kMaxSignalPins) {
+        return RecordFill::Full;
+    }
+    if (pinNumber < 1 || pinNumber > kMaxPinNumber || dimension < 0 ||
+        dimension > kMaxSignalDimension) {
+        return RecordFill::Invalid;
+    }
+    if (signalName.empty() || signalName.size() > static_cast<std::size_t>(kMaxSignalName)) {
+        return RecordFill::TooLong;
+    }
+    if (hasSignalPin(pinNumber)) {
+        return RecordFill::Duplicate;
+    }
+    SignalPinEntry& entry = signalPins[signalPinCount];
+    entry.pinNumber = pinNumber;
+    entry.dimension = dimension;
+    putText(entry.signalName, signalName);
+    ++signalPinCount;
+    return RecordFill::Ok;
+}
+
+RecordFill PartTypeRecord::addAlphaPinName(std::string_view text) {
+    text = untilNul(text);
+    if (alphaPinCount >= kMaxAlphaPins) {
+        return RecordFill::Full;
+    }
+    if (text.empty() || text.size() > static_cast<std::size_t>(kMaxAlphaPinName)) {
+        return RecordFill::TooLong;
+    }
+    if (hasAlphaPinName(text)) {
+        return RecordFill::Duplicate;
+    }
+    putText(alphaPinNames[alphaPinCount], text);
+    ++alphaPinCount;
+    return RecordFill::Ok;
+}
+
+int PartTypeRecord::pinStart(int gate) const {
+    int start = 0;
+    int last = std::min<int>(gate, std::clamp<int>(gateCount, 0, kMaxGates));
+    for (int g = 0; g < last; ++g) {
+        start += std::max<int>(gates[g].pinCount, 0);
+    }
+    return start;
+}
+
+bool PartTypeRecord::gateHasPin(int gate, std::int16_t pinNumber) const {
+    if (gate < 0 || gate >= std::clamp<int>(gateCount, 0, kMaxGates)) {
+        return false;
+    }
+    int begin = pinStart(gate);
+    int end = std::min({begin + static_cast<int>(gates[gate].pinCount), pinsFilled_, kMaxPins});
+    for (int i = begin; i < end; ++i) {
+        if (pins[i].pinNumber == pinNumber) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PartTypeRecord::hasSignalPin(std::int16_t pinNumber) const {
+    int n = std::clamp<int>(signalPinCount, 0, kMaxSignalPins);
+    for (int i = 0; i < n; ++i) {
+        if (signalPins[i].pinNumber == pinNumber) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool PartTypeRecord::hasAlphaPinName(std::string_view text) const {
+    int n = std::clamp<int>(alphaPinCount, 0, kMaxAlphaPins);
+    for (int i = 0; i < n; ++i) {
+        if (fieldText(alphaPinNames[i]) == text) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string_view PartTypeRecord::pinName(const PinEntry& pin) const {
+    if (pin.nameOffset < 0 || static_cast<std::size_t>(pin.nameOffset) >= pinNameText.size()) {
+        return {};
+    }
+    const char* start = reinterpret_cast<const char*>(pinNameText.data()) + pin.nameOffset;
+    return std::string_view(start, ::strnlen(start, pinNameText.size() - pin.nameOffset));
+}
+
+}  // namespace qv::libtext
