@@ -7,6 +7,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsqlite3-dev
           libcli11-dev)
+# locales: the locale sources that tests compile a decimal-comma locale from.
+packages+=(locales)
 if [[ "${1:-}" == "fuzz" ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi
