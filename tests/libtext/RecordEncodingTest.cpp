@@ -213,8 +213,7 @@ TEST(RecordEncoding, DecodeRefusesBrokenBodies) {
     badCount[48] = 101;  // gate count beyond the table
     EXPECT_EQ(decode(badCount, *out), -1);
     Bytes negative = good;
-    negative[187 + 4] = 0xff;  // the gate's pin count becomes negative
-    negative[186 + 4 + 1] = 0xff;
+    negative[186 + 4 + 1] = 0xff;  // after the attribute: high byte of the gate pin count
     EXPECT_EQ(decode(negative, *out), -1);
 }
 
