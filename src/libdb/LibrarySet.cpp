@@ -41,7 +41,6 @@ constexpr int kMsgLibrariesNotOpened = 26005;
 constexpr int kMsgLeftOut = 26006;
 // The warning of OpenAllLibraries is only shown; longer lists of names are cut.
 constexpr std::size_t kWarningMax = 1023;
-constexpr std::size_t kMaxNameField = 255;
 
 bool endsWithSeparator(std::string_view s) {
     return !s.empty() && (s.back() == '/' || s.back() == '\\');
@@ -89,6 +88,27 @@ void setOpenSectionError(const std::string& path) {
 void warn(const std::string& text) {
     app::StdDialog dialog;
     dialog.DisplayMessage(text, app::kMsgWarning);
+}
+
+// A library is only added when its list value can be read back as written: a quote would end
+// its name or folder early, a separator in the name would put its files elsewhere, and a value
+// longer than the configuration file's values are read would cut the list short there (and
+// writing it back would then drop the libraries after it).
+bool usableLibrary(std::string_view name, std::string_view folder) {
+    LibraryRecord probe;
+    probe.name = std::string(name);
+    probe.folder = std::string(folder);
+    if (!endsWithSeparator(probe.folder)) {
+        probe.folder += '/';
+    }
+    if (!name.empty() && name.find_first_of("/\\\"") == std::string_view::npos &&
+        folder.find('"') == std::string_view::npos &&
+        formatLibraryListValue(probe).size() <= app::kLayoutValueMax) {
+        return true;
+    }
+    warn("Cannot use library \"" + std::string(name) + "\" in \"" + std::string(folder) +
+         "\": the name or folder cannot be kept in the library list.");
+    return false;
 }
 
 }  // namespace
@@ -487,6 +507,9 @@ void LibrarySet::SetLibraryFlags(int place, int searchEnabled, int shared) {
 
 int LibrarySet::AddLibrary(std::string_view name, std::string_view folder, int searchEnabled,
                            int shared) {
+    if (!usableLibrary(name, folder)) {
+        return -2;
+    }
     SetLibraryFolder(folder);
     LibraryRecord record;
     record.name = std::string(name);
@@ -513,12 +536,7 @@ int LibrarySet::CreateLibraryFiles(int place) {
 }
 
 int LibrarySet::CreateLibrary(std::string_view name, std::string_view folder) {
-    // A name the list cannot hold back, or that would name a file elsewhere, is refused.
-    if (!QV_REQUIRE(!name.empty()) || name.size() > kMaxNameField ||
-        folder.size() > kMaxNameField || name.find_first_of("/\\\"") != std::string_view::npos ||
-        folder.find('"') != std::string_view::npos) {
-        warn("Cannot create library \"" + std::string(name) + "\" in \"" + std::string(folder) +
-             "\": the name or folder cannot be used.");
+    if (!usableLibrary(name, folder)) {
         return -2;
     }
     SetLibraryFolder(folder);

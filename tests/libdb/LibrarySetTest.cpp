@@ -134,6 +134,23 @@ TEST(LibrarySet, ThirtyFirstLibraryIsRefusedWithAWarning) {
     EXPECT_EQ(world.desktop.boxes[0].caption, "Quorvane - Warning");
 }
 
+TEST(LibrarySet, LibrariesTheListCouldNotReadBackAreRefused) {
+    LibraryWorld world;
+    LibrarySet set;
+    set.LoadLibraryList();
+    for (const std::string& name : {std::string("a\"b"), std::string("sub/lib"),
+                                    std::string(240, 'n'), std::string()}) {
+        world.desktop.boxes.clear();
+        EXPECT_EQ(set.CreateLibrary(name, world.libs), -2) << name;
+        ASSERT_EQ(world.desktop.boxes.size(), 1u) << name;
+        EXPECT_NE(world.desktop.boxes[0].text.find("cannot be kept in the library list"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(set.LibraryCount(), 0);
+    EXPECT_EQ(world.listValue(1), std::nullopt);
+    EXPECT_FALSE(platform::fileExists(world.libs + "a\"b.pt3"));
+}
+
 TEST(LibrarySet, VersionTwoFileIsRefusedWhileOthersOpen) {
     LibraryWorld world;
     {
