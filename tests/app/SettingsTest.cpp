@@ -254,10 +254,11 @@ TEST_F(SettingsFileLocation, BesideProgramFirstThenWindowsDirectory) {
     EXPECT_EQ(LocateSettingsFile(dir.file("program/quorvane.exe")), local());
 }
 
-TEST_F(SettingsFileLocation, UnwritableProgramFolderUsesWindowsDirectory) {
-    // A folder that does not exist cannot take the file either.
-    EXPECT_EQ(LocateSettingsFile(dir.file("gone/quorvane")), dir.file("windows/quorvane.ini"));
+TEST_F(SettingsFileLocation, MissingProgramFolderUsesWindowsDirectory) {
+    EXPECT_EQ(LocateSettingsFile(dir.file("gone/quorvane")), windows());
+}
 
+TEST_F(SettingsFileLocation, ReadOnlyProgramFolderUsesWindowsDirectory) {
     std::filesystem::permissions(dir.file("program"), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
     if (::access(dir.file("program").c_str(), W_OK) == 0) {
