@@ -6,6 +6,7 @@
 #include "app/ShowMessage.h"
 #include "app/StdDialog.h"
 #include "app/StringTable.h"
+#include "libdb/LibFile.h"
 #include "libdb/MessageCatalogue.h"
 #include "platform/Paths.h"
 
@@ -28,6 +29,7 @@ StartupResult CQuorvaneApp::InitInstance(const StartupOptions& options) {
     }
 
     LoadSettings();
+    libdb::LibFileInit();
 
     if (options.runMainWindow) {
         options.runMainWindow();

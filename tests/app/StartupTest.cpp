@@ -2,11 +2,13 @@
 
 #include <filesystem>
 #include <map>
+#include <vector>
 
 #include "TestSupport.h"
 #include "app/AppPaths.h"
 #include "app/CQuorvaneApp.h"
 #include "app/LayoutConfiguration.h"
+#include "libdb/LibFile.h"
 #include "libdb/MessageCatalogue.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -69,6 +71,16 @@ class StartupTest : public ::testing::Test {
 };
 
 TEST_F(StartupTest, FirstRunLoadsRunsAndCreatesSettingsBesideProgram) {
+    // A library left open before start-up is closed by the engine's reset.
+    ASSERT_EQ(libdb::LibFileCreate(dir.file("lib.pt3"), 16, 1), libdb::LF_OK);
+    std::vector<unsigned char> cache(libdb::kLibFileMinCache);
+    int readOnly = 0;
+    int handle = -1;
+    ASSERT_EQ(libdb::LibFileOpen(dir.file("lib.pt3"), 0, static_cast<std::int64_t>(cache.size()),
+                                 cache.data(), readOnly, handle),
+              libdb::LF_OK);
+    ASSERT_GE(libdb::LibFileCachePages(handle), 0);
+
     options.arguments = {"-Pcb", "design.sch"};
     int windowRuns = 0;
     CQuorvaneApp app;
@@ -78,6 +90,7 @@ TEST_F(StartupTest, FirstRunLoadsRunsAndCreatesSettingsBesideProgram) {
         EXPECT_EQ(app.editorCommand(), "bwedit");
         EXPECT_FALSE(libdb::GetMessageText(1759).empty());
         EXPECT_FALSE(fs::exists(dir.file("prog/quorvane.ini")));
+        EXPECT_EQ(libdb::LibFileCachePages(handle), -1);
         app.forwardDesignMode = 2;
     };
     EXPECT_EQ(app.InitInstance(options), StartupResult::Completed);
