@@ -1,0 +1,18 @@
+#include "Commands.h"
+
+namespace qv::tools {
+
+const std::vector<AddCommand>& qvlibCommands() {
+    static const std::vector<AddCommand> commands = {
+        addHeaderCommand,
+        addListCommand,
+        addCheckCommand,
+        addCreateCommand,
+        addLibsCommand,
+        addNewLibraryCommand,
+        addShowCommand,
+    };
+    return commands;
+}
+
+}  // namespace qv::tools
