@@ -1,5 +1,6 @@
 #include "crossprobe/CrossTable.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/Files.h"
@@ -72,6 +73,9 @@ bool CrossTable::load(const std::string& fileName) {
     if (std::filesystem::is_directory(fileName, ec) || !platform::readFile(fileName, text)) {
         return false;
     }
+    // Each line names at most one schematic name: room for all of them at once saves the
+    // table growing step by step through a large board.
+    schematicMap.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     LineReader in(text);
     std::string_view line;
     while (in.next(line)) {

@@ -53,12 +53,18 @@ class LayoutMap {
         int32_t type;
         std::string name;
         SelectionList list;
+    };
+    // The chains are walked over these small links, apart from the nodes: a chain step then
+    // costs no visit to a node whose full hash differs.
+    struct Link {
+        uint32_t hash;
         int32_t next;
     };
-    int32_t findNode(int32_t type, std::string_view name, uint32_t bucket) const;
+    int32_t findNode(int32_t type, std::string_view name, uint32_t hash) const;
 
     std::vector<int32_t> heads_;
-    std::deque<Node> nodes_;  // a deque keeps the lists in place while entries are added
+    std::vector<Link> links_;  // parallel to nodes_
+    std::deque<Node> nodes_;   // a deque keeps the lists in place while entries are added
 };
 
 }  // namespace qv::crossprobe

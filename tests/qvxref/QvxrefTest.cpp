@@ -84,7 +84,8 @@ TEST(Qvxref, ProgramPrintsTheListingAndFailsOnAFileItCannotOpen) {
 
     EXPECT_EQ(runQvxref({dir.file("none.PXR")}, dir.file("out"), dir.file("err")), 2);
     EXPECT_EQ(test::readFile(dir.file("out")), "");
-    EXPECT_EQ(test::readFile(dir.file("err")), "qvxref: cannot open " + dir.file("none.PXR") + "\n");
+    EXPECT_EQ(test::readFile(dir.file("err")),
+              "qvxref: cannot open " + dir.file("none.PXR") + "\n");
 
     // An empty file is a table without entries, not an error.
     test::writeFile(dir.file("empty.PXR"), "");

@@ -19,9 +19,10 @@ std::vector<std::string> crossReferenceListing(const crossprobe::CrossTable& tab
             }
             lines.push_back(std::move(line));
         });
-    table.forEachSchematicEntry([&](const std::string& schematicName, const std::string& layoutName) {
-        lines.push_back("S\t" + schematicName + "\t" + layoutName);
-    });
+    table.forEachSchematicEntry(
+        [&](const std::string& schematicName, const std::string& layoutName) {
+            lines.push_back("S\t" + schematicName + "\t" + layoutName);
+        });
     // std::string compares its bytes as unsigned values: a bytewise order.
     std::sort(lines.begin(), lines.end());
     return lines;
