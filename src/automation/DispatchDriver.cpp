@@ -61,4 +61,12 @@ void DispatchDriver::put(DispId dispid, Variant value) const {
     invoke(dispid, InvokeKind::PropertyPut, {std::move(value)});
 }
 
+Variant invokeObject(const Ptr<Dispatch>& object, DispId dispid, InvokeKind kind,
+                     std::vector<Variant> args) {
+    if (!object) {
+        throw AutomationError(status::kPointer, "No automation object to call.");
+    }
+    return object->invoke(dispid, kind, args);
+}
+
 }  // namespace qv::automation

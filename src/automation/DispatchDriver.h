@@ -65,4 +65,23 @@ class DispatchDriver {
     bool autoRelease_ = true;
 };
 
+// The same calls on an object held as a Ptr (a document, a collection, an item): no driver
+// needed for a reference that a Ptr already owns. A null object raises AutomationError
+// (status::kPointer) rather than being called through.
+Variant invokeObject(const Ptr<Dispatch>& object, DispId dispid, InvokeKind kind,
+                     std::vector<Variant> args);
+
+template <class... Args>
+Variant getProperty(const Ptr<Dispatch>& object, DispId dispid, Args&&... args) {
+    return invokeObject(object, dispid, InvokeKind::PropertyGet,
+                        {Variant(std::forward<Args>(args))...});
+}
+template <class... Args>
+Variant callMethod(const Ptr<Dispatch>& object, DispId dispid, Args&&... args) {
+    return invokeObject(object, dispid, InvokeKind::Method, {Variant(std::forward<Args>(args))...});
+}
+inline void putProperty(const Ptr<Dispatch>& object, DispId dispid, Variant value) {
+    invokeObject(object, dispid, InvokeKind::PropertyPut, {std::move(value)});
+}
+
 }  // namespace qv::automation

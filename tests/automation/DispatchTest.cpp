@@ -37,8 +37,18 @@ TEST(DispatchDriver, TypedCallsAndResults) {
 
     Ptr<Dispatch> child = d.call(test::kChild, "U1").asObject();
     ASSERT_TRUE(child);
-    EXPECT_EQ(child->invoke(test::kChildName, InvokeKind::PropertyGet, {}).asString(), "U1");
-    EXPECT_FALSE(d.call(test::kChild, "").asObject());  // "none" is a null object
+    EXPECT_EQ(static_cast<test::Child*>(child.get())->refCount(),
+              1u);  // the result's reference is the caller's only one
+    EXPECT_EQ(getProperty(child, test::kChildName).asString(), "U1");
+    Ptr<Dispatch> none = d.call(test::kChild, "").asObject();
+    EXPECT_FALSE(none);  // "none" is a null object
+    EXPECT_EQ(statusOf([&] { getProperty(none, test::kChildName); }), status::kPointer);
+
+    // The free helpers reach the same members as the driver.
+    Ptr<Dispatch> appRef(app);
+    putProperty(appRef, test::kValue, 3);
+    EXPECT_EQ(
+        callMethod(appRef, test::kAdd, getProperty(appRef, test::kValue).asLong(), 4).asLong(), 7);
 }
 
 TEST(DispatchDriver, FailuresRaiseAutomationErrors) {
