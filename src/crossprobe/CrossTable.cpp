@@ -73,9 +73,6 @@ bool CrossTable::load(const std::string& fileName) {
     if (std::filesystem::is_directory(fileName, ec) || !platform::readFile(fileName, text)) {
         return false;
     }
-    // Each line names at most one schematic name: room for all of them at once saves the
-    // table growing step by step through a large board.
-    schematicMap.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     LineReader in(text);
     std::string_view line;
     while (in.next(line)) {
@@ -106,9 +103,8 @@ bool CrossTable::readNetSection(LineReader& in) {
             return true;
         }
         Words w = firstTwoWords(line);
-        std::string schematicNet(w.second);
-        schematicMap.insert_or_assign(schematicNet, std::string(w.first));
-        sectionNets_.push_back(std::move(schematicNet));
+        schematicMap.assign(w.second, w.first);
+        sectionNets_.emplace_back(w.second);
     }
     return false;
 }
@@ -118,11 +114,11 @@ bool CrossTable::readNetSection(LineReader& in) {
 // side; walking the section's lines in file order makes that the same on every load.
 void CrossTable::addNetEntries() {
     for (const std::string& schematicNet : sectionNets_) {
-        auto mapped = schematicMap.find(schematicNet);
-        if (mapped == schematicMap.end()) {
+        const std::string* layoutNet = schematicMap.find(schematicNet);
+        if (!layoutNet) {
             continue;
         }
-        SelectionList& list = layoutMap.assign(kSchematicNet, mapped->second);
+        SelectionList& list = layoutMap.assign(kSchematicNet, *layoutNet);
         list.append(SelectionItem{kLayoutNet, kSchematicNet, schematicNet, {}, kNoSheet, 0});
     }
 }
@@ -204,7 +200,7 @@ void CrossTable::handlePinWords(int depth, const Words& words, std::string_view 
         if (!list || list->find(kSchematicComponent, instance)) {
             return;
         }
-        schematicMap.insert_or_assign(std::string(instance), std::string(parent));
+        schematicMap.assign(instance, parent);
         list->append(SelectionItem{kLayoutComponent,
                                    kSchematicComponent,
                                    std::string(instance),
@@ -245,7 +241,7 @@ void CrossTable::handlePinWords(int depth, const Words& words, std::string_view 
         return;  // the first instance listing a pin keeps it
     }
     std::string schematicPin = joinPin(parent, pin);
-    schematicMap.insert_or_assign(schematicPin, std::move(layoutPin));
+    schematicMap.assign(schematicPin, layoutPin);
     list->append(
         SelectionItem{kLayoutPin, kSchematicPin, std::move(schematicPin), {}, sheetOf(parent), 0});
 }
@@ -256,11 +252,11 @@ const SelectionList* CrossTable::lookup(std::string_view layoutName, int32_t sch
 
 std::optional<std::string> CrossTable::reverseLookup(std::string_view schematicName,
                                                      int32_t /*schematicType*/) const {
-    auto it = schematicMap.find(schematicName);
-    if (it == schematicMap.end()) {
+    const std::string* layoutName = schematicMap.find(schematicName);
+    if (!layoutName) {
         return std::nullopt;
     }
-    return it->second;
+    return *layoutName;
 }
 
 std::vector<int32_t> CrossTable::netSheets(std::string_view schematicNet) const {

@@ -24,11 +24,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "crossprobe/CrossWords.h"
 #include "crossprobe/LayoutMap.h"
+#include "crossprobe/NameMap.h"
 #include "crossprobe/SelectionList.h"
 
 namespace qv::crossprobe {
@@ -71,9 +71,7 @@ class CrossTable {
     // Every schematicMap entry, in no particular order: f(schematic name, layout name).
     template <class F>
     void forEachSchematicEntry(F&& f) const {
-        for (const auto& [schematic, layout] : schematicMap) {
-            f(schematic, layout);
-        }
+        schematicMap.forEach(f);
     }
 
     uint32_t layoutBucketCount() const { return layoutMap.bucketCount(); }
@@ -87,14 +85,9 @@ class CrossTable {
     void handlePinWords(int depth, const Words& words, std::string_view parent);
     void addNetEntries();
 
-    struct StringHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-    };
-
     std::string currentComponent;  // the component whose Pin block is being read
     LayoutMap layoutMap;
-    std::unordered_map<std::string, std::string, StringHash, std::equal_to<>> schematicMap;
+    NameMap schematicMap;
     std::vector<std::string> sectionNets_;  // schematic nets of the Net section being read
 };
 

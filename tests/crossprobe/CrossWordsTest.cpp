@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "crossprobe/LayoutMap.h"
+#include "crossprobe/NameMap.h"
 
 namespace qv::crossprobe {
 namespace {
@@ -88,6 +89,35 @@ TEST(LayoutMap, HashAndBuckets) {
         ASSERT_NE(tiny.find(12, "P" + std::to_string(i)), nullptr);
         EXPECT_EQ((*tiny.find(12, "P" + std::to_string(i)))[0].name, std::to_string(i));
     }
+}
+
+TEST(NameMap, AssignReplaceFindThroughGrowth) {
+    NameMap map;
+    EXPECT_EQ(map.find("x"), nullptr);  // empty, no slots yet
+    for (int i = 0; i < 5000; ++i) {
+        map.assign("$1I" + std::to_string(i), "U" + std::to_string(i));
+    }
+    map.assign("$1I42", "R42");  // replaces
+    map.assign("", "empty");     // an empty name is a name
+    EXPECT_EQ(map.size(), 5001u);
+    for (int i = 0; i < 5000; ++i) {
+        const std::string* v = map.find("$1I" + std::to_string(i));
+        ASSERT_NE(v, nullptr) << i;
+        EXPECT_EQ(*v, i == 42 ? "R42" : "U" + std::to_string(i));
+    }
+    EXPECT_EQ(*map.find(""), "empty");
+    EXPECT_EQ(map.find("$1i1"), nullptr);
+    EXPECT_EQ(map.find("$1I5000"), nullptr);
+    std::string firstKey;
+    map.forEach([&](const std::string& k, const std::string&) {
+        if (firstKey.empty()) {
+            firstKey = k;
+        }
+    });
+    EXPECT_EQ(firstKey, "$1I0");  // entries keep the order they were made in
+    map.clear();
+    EXPECT_EQ(map.size(), 0u);
+    EXPECT_EQ(map.find("$1I1"), nullptr);
 }
 
 }  // namespace
