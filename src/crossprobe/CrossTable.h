@@ -13,7 +13,7 @@
 //   End_Net_Cross_Reference
 //   Pin_Cross_Reference          a Pin section: nested levels, one per line holding "(",
 //   ( U1                           closed by a line holding ")" and no "(":
-//    ( x $1I12                     component, then each of its instances,
+//    ( x "$1I12"                   component, then each of its instances,
 //     ( 1 GND )                    then "pin net" for each pin of the instance
 //    )
 //   )
