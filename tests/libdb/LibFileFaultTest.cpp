@@ -81,7 +81,7 @@ std::vector<std::string> keysOf(const ParsedFile& f) {
 }
 
 class FaultTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         LibFileSetOpener(ctl.opener());
@@ -105,8 +105,7 @@ protected:
     std::vector<unsigned char> cache = std::vector<unsigned char>(10240);
 };
 
-class FaultSweep : public FaultTest,
-                   public ::testing::WithParamInterface<std::tuple<int, Mode>> {};
+class FaultSweep : public FaultTest, public ::testing::WithParamInterface<std::tuple<int, Mode>> {};
 
 // For every kind of failure and every call it can hit: a result code, the header lock free,
 // the generation raised by at most one, and an index that changed only under a new
@@ -119,15 +118,15 @@ TEST_P(FaultSweep, EveryFailurePointLeavesADefinedFile) {
     struct Kind {
         FaultOp op;
         bool shortTransfer;
-    } kinds[] = {{FaultOp::Seek, false},  {FaultOp::SeekEnd, false}, {FaultOp::Read, false},
-                 {FaultOp::Read, true},   {FaultOp::Write, false},   {FaultOp::Write, true},
-                 {FaultOp::Lock, false},  {FaultOp::Unlock, false}};
+    } kinds[] = {{FaultOp::Seek, false}, {FaultOp::SeekEnd, false}, {FaultOp::Read, false},
+                 {FaultOp::Read, true},  {FaultOp::Write, false},   {FaultOp::Write, true},
+                 {FaultOp::Lock, false}, {FaultOp::Unlock, false}};
     int failures = 0;
     for (const Kind& kind : kinds) {
         for (int nth = 1;; ++nth) {
-            SCOPED_TRACE(::testing::Message() << op.name << " fault " << static_cast<int>(kind.op)
-                                              << (kind.shortTransfer ? " short" : "") << " #"
-                                              << nth);
+            SCOPED_TRACE(::testing::Message()
+                         << op.name << " fault " << static_cast<int>(kind.op)
+                         << (kind.shortTransfer ? " short" : "") << " #" << nth);
             LibFileInit();
             writeFile(path, base);
             int h = openIn(mode);
@@ -142,8 +141,7 @@ TEST_P(FaultSweep, EveryFailurePointLeavesADefinedFile) {
             if (rc == LF_OK) {
                 // A cache page read short is taken as the end of the file; the operation
                 // only fails when it needs the bytes that are missing.
-                EXPECT_TRUE(kind.op == FaultOp::Read && kind.shortTransfer &&
-                            mode != Mode::Shared);
+                EXPECT_TRUE(kind.op == FaultOp::Read && kind.shortTransfer && mode != Mode::Shared);
             }
             if (kind.op != FaultOp::Unlock) {
                 EXPECT_TRUE(headerLockFree());
@@ -161,8 +159,8 @@ TEST_P(FaultSweep, EveryFailurePointLeavesADefinedFile) {
             EXPECT_TRUE(after.generation == before.generation ||
                         after.generation == before.generation + 1)
                 << after.generation;
-            bool headerWrite = ctl.firedAt == 0 &&
-                               (kind.op == FaultOp::Write || kind.op == FaultOp::Seek);
+            bool headerWrite =
+                ctl.firedAt == 0 && (kind.op == FaultOp::Write || kind.op == FaultOp::Seek);
             if (after.generation == before.generation && !headerWrite) {
                 EXPECT_EQ(after.capacity, before.capacity);
                 EXPECT_EQ(after.deadBytes, before.deadBytes);
@@ -200,7 +198,6 @@ struct Survival {
     int deadBytes;
 };
 
-
 TEST_F(FaultTest, WhatSurvivesEachFailure) {
     auto sized = [](std::int64_t n) {
         return [n](std::int64_t, std::int64_t size) { return size == n; };
@@ -215,35 +212,119 @@ TEST_F(FaultTest, WhatSurvivesEachFailure) {
     const Survival cases[] = {
         // Insert: failures before the index moves leave it alone (appended zeros may stay).
         {"insert header lock", 2, {FaultOp::Lock, 1}, LF_LOCK_FAILED, 0, 20, 256, false, 0},
-        {"insert body fill", 2, {FaultOp::Write, 1, false, sized(50)}, LF_FILL_FAILED, 0, 20,
-         256, false, 0},
+        {"insert body fill",
+         2,
+         {FaultOp::Write, 1, false, sized(50)},
+         LF_FILL_FAILED,
+         0,
+         20,
+         256,
+         false,
+         0},
         {"insert growth end", 3, {FaultOp::SeekEnd, 1}, LF_SEEK_FAILED, 0, 256, 256, false, 0},
-        {"insert growth fill", 3, {FaultOp::Write, 1, true, sized(8192)}, LF_FILL_FAILED, 0,
-         256, 256, false, 0},
+        {"insert growth fill",
+         3,
+         {FaultOp::Write, 1, true, sized(8192)},
+         LF_FILL_FAILED,
+         0,
+         256,
+         256,
+         false,
+         0},
         // ...and once the index is moving, the header is written back under a new generation
         // with what was reached.
-        {"insert growth move", 3, {FaultOp::Read, 1, false, from(kDataStart256)},
-         LF_READ_FAILED, 1, 256, 256, false, 0},
-        {"insert after growth", 3, {FaultOp::Write, 1, false, sized(50)}, LF_FILL_FAILED, 1, 256,
-         512, false, 0},
-        {"insert entry write", 2, {FaultOp::Write, 1, false, sized(64)}, LF_WRITE_FAILED, 1, 21,
-         256, false, 0},
-        {"insert record lock", 2, {FaultOp::Lock, 1, false, from(kDataStart256)},
-         LF_LOCK_FAILED, 1, 21, 256, true, 0},
-        {"insert header write", 2, {FaultOp::Write, 1, false, atHeader}, LF_WRITE_FAILED, 0, 20,
-         256, true, 0},
+        {"insert growth move",
+         3,
+         {FaultOp::Read, 1, false, from(kDataStart256)},
+         LF_READ_FAILED,
+         1,
+         256,
+         256,
+         false,
+         0},
+        {"insert after growth",
+         3,
+         {FaultOp::Write, 1, false, sized(50)},
+         LF_FILL_FAILED,
+         1,
+         256,
+         512,
+         false,
+         0},
+        {"insert entry write",
+         2,
+         {FaultOp::Write, 1, false, sized(64)},
+         LF_WRITE_FAILED,
+         1,
+         21,
+         256,
+         false,
+         0},
+        {"insert record lock",
+         2,
+         {FaultOp::Lock, 1, false, from(kDataStart256)},
+         LF_LOCK_FAILED,
+         1,
+         21,
+         256,
+         true,
+         0},
+        {"insert header write",
+         2,
+         {FaultOp::Write, 1, false, atHeader},
+         LF_WRITE_FAILED,
+         0,
+         20,
+         256,
+         true,
+         0},
         // Delete: a failed move still raises the generation (the index may be half moved).
-        {"delete move", 4, {FaultOp::Read, 1, false, block(24 + 64 * 6, 64 * 14)}, LF_READ_FAILED, 1, 20,
-         256, true, 0},
-        {"delete header read", 4, {FaultOp::Read, 1, false, atHeader}, LF_READ_FAILED, 0, 20,
-         256, true, 0},
+        {"delete move",
+         4,
+         {FaultOp::Read, 1, false, block(24 + 64 * 6, 64 * 14)},
+         LF_READ_FAILED,
+         1,
+         20,
+         256,
+         true,
+         0},
+        {"delete header read",
+         4,
+         {FaultOp::Read, 1, false, atHeader},
+         LF_READ_FAILED,
+         0,
+         20,
+         256,
+         true,
+         0},
         // Replace: before the new space and the entry, nothing; after, a new generation.
-        {"replace longer fill", 5, {FaultOp::Write, 1, true, sized(500)}, LF_FILL_FAILED, 0, 20,
-         256, true, 0},
-        {"replace longer entry", 5, {FaultOp::Write, 1, false, sized(64)}, LF_WRITE_FAILED, 1,
-         20, 256, true, 0},
-        {"replace shorter entry", 6, {FaultOp::Write, 1, false, sized(64)}, LF_WRITE_FAILED, 1,
-         20, 256, true, 0},
+        {"replace longer fill",
+         5,
+         {FaultOp::Write, 1, true, sized(500)},
+         LF_FILL_FAILED,
+         0,
+         20,
+         256,
+         true,
+         0},
+        {"replace longer entry",
+         5,
+         {FaultOp::Write, 1, false, sized(64)},
+         LF_WRITE_FAILED,
+         1,
+         20,
+         256,
+         true,
+         0},
+        {"replace shorter entry",
+         6,
+         {FaultOp::Write, 1, false, sized(64)},
+         LF_WRITE_FAILED,
+         1,
+         20,
+         256,
+         true,
+         0},
         {"replace shorter lock", 6, {FaultOp::Lock, 2}, LF_LOCK_FAILED, 1, 20, 256, true, 0},
     };
     for (const Survival& c : cases) {
