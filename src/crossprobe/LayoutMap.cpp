@@ -1,5 +1,7 @@
 #include "crossprobe/LayoutMap.h"
 
+#include <algorithm>
+
 namespace qv::crossprobe {
 
 uint32_t LayoutMap::hashKey(int32_t schematicType, std::string_view name) {
@@ -10,45 +12,68 @@ uint32_t LayoutMap::hashKey(int32_t schematicType, std::string_view name) {
     return h;
 }
 
-void LayoutMap::reset(uint32_t buckets) {
-    heads_.assign(buckets == 0 ? 1 : buckets, kNone);
-    links_.clear();
-    nodes_.clear();
+LayoutMap::~LayoutMap() {
+    destroyNodes();
 }
 
-int32_t LayoutMap::findNode(int32_t type, std::string_view name, uint32_t hash) const {
+void LayoutMap::destroyNodes() {
+    for (Node* n : nodes_) {
+        n->~Node();
+    }
+    nodes_.clear();
+    links_.clear();
+}
+
+void LayoutMap::reset(uint32_t buckets) {
+    destroyNodes();
+    arena_.rewind();
+    heads_.assign(buckets == 0 ? 1 : buckets, kNone);
+}
+
+void LayoutMap::release(uint32_t buckets) {
+    destroyNodes();
+    arena_.release();
+    heads_.assign(buckets == 0 ? 1 : buckets, kNone);
+    heads_.shrink_to_fit();
+    links_.shrink_to_fit();
+    nodes_.shrink_to_fit();
+}
+
+LayoutMap::Node* LayoutMap::findNode(int32_t type, std::string_view name, uint32_t hash) const {
     for (int32_t i = heads_[hash % heads_.size()]; i != kNone; i = links_[i].next) {
         if (links_[i].hash == hash) {
-            const Node& n = nodes_[i];
-            if (n.type == type && n.name == name) {
-                return i;
+            Node* n = nodes_[i];
+            if (n->type == type && n->name == name) {
+                return n;
             }
         }
     }
-    return kNone;
+    return nullptr;
 }
 
 const SelectionList* LayoutMap::find(int32_t schematicType, std::string_view name) const {
-    int32_t i = findNode(schematicType, name, hashKey(schematicType, name));
-    return i == kNone ? nullptr : &nodes_[i].list;
+    const Node* n = findNode(schematicType, name, hashKey(schematicType, name));
+    return n ? &n->list : nullptr;
 }
 
 SelectionList* LayoutMap::find(int32_t schematicType, std::string_view name) {
-    int32_t i = findNode(schematicType, name, hashKey(schematicType, name));
-    return i == kNone ? nullptr : &nodes_[i].list;
+    Node* n = findNode(schematicType, name, hashKey(schematicType, name));
+    return n ? &n->list : nullptr;
 }
 
 std::pair<SelectionList*, bool> LayoutMap::insert(int32_t schematicType, std::string_view name) {
     uint32_t hash = hashKey(schematicType, name);
-    int32_t i = findNode(schematicType, name, hash);
-    if (i != kNone) {
-        return {&nodes_[i].list, false};
+    if (Node* n = findNode(schematicType, name, hash)) {
+        return {&n->list, false};
     }
+    // The name right behind its entry: a probe that finds the entry finds the name with it.
+    Node* n = arena_.make<Node>(schematicType, std::string_view{}, &arena_);
+    n->name = arena_.copy(name);
     uint32_t bucket = hash % heads_.size();
-    nodes_.push_back(Node{schematicType, std::string(name), {}});
     links_.push_back(Link{hash, heads_[bucket]});
-    heads_[bucket] = static_cast<int32_t>(nodes_.size() - 1);
-    return {&nodes_.back().list, true};
+    heads_[bucket] = static_cast<int32_t>(nodes_.size());
+    nodes_.push_back(n);
+    return {&n->list, true};
 }
 
 SelectionList& LayoutMap::assign(int32_t schematicType, std::string_view name) {

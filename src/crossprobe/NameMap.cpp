@@ -1,5 +1,7 @@
 #include "crossprobe/NameMap.h"
 
+#include <algorithm>
+
 namespace qv::crossprobe {
 
 uint32_t NameMap::hashOf(std::string_view key) {
@@ -70,8 +72,16 @@ const std::string* NameMap::find(std::string_view key) const {
 }
 
 void NameMap::clear() {
-    slots_.clear();
+    // The table keeps its size: a reload of the same design fills it again without growing.
+    std::fill(slots_.begin(), slots_.end(), Slot{});
     entries_.clear();
+}
+
+void NameMap::release() {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    entries_.clear();
+    entries_.shrink_to_fit();
 }
 
 }  // namespace qv::crossprobe

@@ -19,7 +19,10 @@ class NameMap {
     // The value of `key`, or null. Keys compare case-sensitively.
     const std::string* find(std::string_view key) const;
 
+    // Empty; the storage is kept for the next fill.
     void clear();
+    // Empty, and the storage given back.
+    void release();
     // Room for `count` entries without growing.
     void reserve(size_t count);
     size_t size() const { return entries_.size(); }
