@@ -5,9 +5,9 @@
 
 namespace qv::crossprobe {
 
-void* Arena::do_allocate(size_t bytes, size_t alignment) {
-    // Take room from the current block or from the next ones kept from an earlier fill; a
-    // request larger than a block gets a block of its own.
+void* Arena::takeSlow(size_t bytes, size_t alignment) {
+    // Room from the current block or from the next ones kept from an earlier fill; a request
+    // larger than a block gets a block of its own.
     for (;; ++current_, used_ = 0) {
         if (current_ == blocks_.size()) {
             size_t size = std::max(kBlockSize, bytes + alignment);
@@ -27,7 +27,7 @@ std::string_view Arena::copy(std::string_view text) {
     if (text.empty()) {
         return {};
     }
-    char* p = static_cast<char*>(allocate(text.size(), 1));
+    char* p = static_cast<char*>(take(text.size(), 1));
     std::memcpy(p, text.data(), text.size());
     return {p, text.size()};
 }

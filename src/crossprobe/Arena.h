@@ -25,7 +25,7 @@ class Arena : public std::pmr::memory_resource {
     // A new T built from `args`, living until the next rewind or release.
     template <class T, class... Args>
     T* make(Args&&... args) {
-        return ::new (allocate(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+        return ::new (take(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
     }
 
     // A copy of `text` in the arena.
@@ -37,12 +37,27 @@ class Arena : public std::pmr::memory_resource {
     void release();
 
   private:
+    // Room in the current block, found without a call: the common case by far. Blocks start
+    // at the strictest fundamental alignment, so an aligned offset is an aligned address.
+    void* take(size_t bytes, size_t alignment) {
+        if (current_ < blocks_.size() && alignment <= alignof(std::max_align_t)) {
+            size_t start = (used_ + alignment - 1) & ~(alignment - 1);
+            size_t size = blocks_[current_].size;
+            if (start <= size && bytes <= size - start) {
+                used_ = start + bytes;
+                return blocks_[current_].bytes.get() + start;
+            }
+        }
+        return takeSlow(bytes, alignment);
+    }
+    void* takeSlow(size_t bytes, size_t alignment);
+
     struct Block {
         std::unique_ptr<std::byte[]> bytes;
         size_t size;
     };
 
-    void* do_allocate(size_t bytes, size_t alignment) override;
+    void* do_allocate(size_t bytes, size_t alignment) override { return take(bytes, alignment); }
     void do_deallocate(void*, size_t, size_t) override {}  // all goes at rewind
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
         return this == &other;

@@ -40,7 +40,7 @@ void LayoutMap::release(uint32_t buckets) {
 }
 
 LayoutMap::Node* LayoutMap::findNode(int32_t type, std::string_view name, uint32_t hash) const {
-    for (int32_t i = heads_[hash % heads_.size()]; i != kNone; i = links_[i].next) {
+    for (int32_t i = heads_[bucketOf(hash)]; i != kNone; i = links_[i].next) {
         if (links_[i].hash == hash) {
             Node* n = nodes_[i];
             if (n->type == type && n->name == name) {
@@ -69,7 +69,7 @@ std::pair<SelectionList*, bool> LayoutMap::insert(int32_t schematicType, std::st
     // The name right behind its entry: a probe that finds the entry finds the name with it.
     Node* n = arena_.make<Node>(schematicType, std::string_view{}, &arena_);
     n->name = arena_.copy(name);
-    uint32_t bucket = hash % heads_.size();
+    uint32_t bucket = bucketOf(hash);
     links_.push_back(Link{hash, heads_[bucket]});
     heads_[bucket] = static_cast<int32_t>(nodes_.size());
     nodes_.push_back(n);

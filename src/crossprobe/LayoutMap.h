@@ -4,9 +4,10 @@
 // a board has many thousands of components, nets and pins, hence the large default.
 //
 // A load makes and probes well over a hundred thousand entries in no order the memory likes,
-// so the layout is chosen to keep each step in few cache lines: a bucket's chain is one small
-// array of (hash, entry) links, and an entry, its name and the first storage of its list are
-// taken one after the other from an arena owned by the map.
+// so each step should touch few cache lines: chains are walked over a compact array of
+// (hash, next) links, and an entry is visited only when its full hash matches. An entry, its
+// name and the first storage of its list are taken one after the other from an arena owned by
+// the map, so the visit finds them together; a reload reuses the arena's blocks.
 
 #include <cstdint>
 #include <string_view>
@@ -72,6 +73,8 @@ class LayoutMap {
         int32_t next;
     };
 
+    // The bucket count is a 32-bit number: a 32-bit division is the cheaper one.
+    uint32_t bucketOf(uint32_t hash) const { return hash % bucketCount(); }
     Node* findNode(int32_t type, std::string_view name, uint32_t hash) const;
     void destroyNodes();
 

@@ -40,7 +40,7 @@ void NameMap::rehash(size_t slotCount) {
 
 void NameMap::reserve(size_t count) {
     size_t want = 16;
-    while (want < count * 2) {
+    while (want * 3 < count * 4) {
         want *= 2;
     }
     if (want > slots_.size()) {
@@ -50,7 +50,7 @@ void NameMap::reserve(size_t count) {
 }
 
 void NameMap::assign(std::string_view key, std::string_view value) {
-    if ((entries_.size() + 1) * 2 > slots_.size()) {
+    if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
         rehash(slots_.empty() ? 16 : slots_.size() * 2);
     }
     uint32_t hash = hashOf(key);

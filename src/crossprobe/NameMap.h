@@ -45,7 +45,7 @@ class NameMap {
     size_t probe(std::string_view key, uint32_t hash) const;
     void rehash(size_t slotCount);
 
-    std::vector<Slot> slots_;  // a power of two, at most half full
+    std::vector<Slot> slots_;  // a power of two, at most three quarters full
     std::vector<std::pair<std::string, std::string>> entries_;
 };
 
