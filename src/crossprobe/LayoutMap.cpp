@@ -21,28 +21,27 @@ void LayoutMap::destroyNodes() {
         n->~Node();
     }
     nodes_.clear();
-    links_.clear();
 }
 
 void LayoutMap::reset(uint32_t buckets) {
     destroyNodes();
     arena_.rewind();
-    heads_.assign(buckets == 0 ? 1 : buckets, kNone);
+    buckets_.assign(buckets == 0 ? 1 : buckets, Bucket{});
 }
 
 void LayoutMap::release(uint32_t buckets) {
     destroyNodes();
     arena_.release();
-    heads_.assign(buckets == 0 ? 1 : buckets, kNone);
-    heads_.shrink_to_fit();
-    links_.shrink_to_fit();
+    buckets_.assign(buckets == 0 ? 1 : buckets, Bucket{});
+    buckets_.shrink_to_fit();
     nodes_.shrink_to_fit();
 }
 
 LayoutMap::Node* LayoutMap::findNode(int32_t type, std::string_view name, uint32_t hash) const {
-    for (int32_t i = heads_[bucketOf(hash)]; i != kNone; i = links_[i].next) {
-        if (links_[i].hash == hash) {
-            Node* n = nodes_[i];
+    const Bucket& b = buckets_[bucketOf(hash)];
+    for (uint32_t i = 0; i < b.size; ++i) {
+        if (b.links[i].hash == hash) {
+            Node* n = nodes_[b.links[i].index];
             if (n->type == type && n->name == name) {
                 return n;
             }
@@ -69,9 +68,16 @@ std::pair<SelectionList*, bool> LayoutMap::insert(int32_t schematicType, std::st
     // The name right behind its entry: a probe that finds the entry finds the name with it.
     Node* n = arena_.make<Node>(schematicType, std::string_view{}, &arena_);
     n->name = arena_.copy(name);
-    uint32_t bucket = bucketOf(hash);
-    links_.push_back(Link{hash, heads_[bucket]});
-    heads_[bucket] = static_cast<int32_t>(nodes_.size());
+    Bucket& b = buckets_[bucketOf(hash)];
+    if (b.size == b.capacity) {
+        // The old array stays behind in the arena until the next load: chains are short.
+        uint32_t capacity = b.capacity == 0 ? 8 : b.capacity * 2;
+        Link* links = static_cast<Link*>(arena_.allocate(capacity * sizeof(Link), alignof(Link)));
+        std::copy_n(b.links, b.size, links);
+        b.links = links;
+        b.capacity = capacity;
+    }
+    b.links[b.size++] = Link{hash, static_cast<uint32_t>(nodes_.size())};
     nodes_.push_back(n);
     return {&n->list, true};
 }

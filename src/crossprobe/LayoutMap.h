@@ -4,8 +4,8 @@
 // a board has many thousands of components, nets and pins, hence the large default.
 //
 // A load makes and probes well over a hundred thousand entries in no order the memory likes,
-// so each step should touch few cache lines: chains are walked over a compact array of
-// (hash, next) links, and an entry is visited only when its full hash matches. An entry, its
+// so each step should touch few cache lines: a bucket keeps its chain as one small array of
+// (hash, entry) links, and an entry is visited only when its full hash matches. An entry, its
 // name and the first storage of its list are taken one after the other from an arena owned by
 // the map, so the visit finds them together; a reload reuses the arena's blocks.
 
@@ -47,7 +47,7 @@ class LayoutMap {
     SelectionList& assign(int32_t schematicType, std::string_view name);
 
     size_t size() const { return nodes_.size(); }
-    uint32_t bucketCount() const { return static_cast<uint32_t>(heads_.size()); }
+    uint32_t bucketCount() const { return static_cast<uint32_t>(buckets_.size()); }
 
     // Every entry, in the order it was made: f(type, layout name, list).
     template <class F>
@@ -65,12 +65,16 @@ class LayoutMap {
         std::string_view name;  // in the arena
         SelectionList list;     // its items in the arena too
     };
-    static constexpr int32_t kNone = -1;
-    // The chains are walked over these small links, apart from the entries: a step costs no
-    // visit to an entry whose full hash differs.
+    // A bucket holds its chain as one small array of (hash, entry index) links, so that a
+    // probe reads a cache line or two and visits an entry only when its full hash matches.
     struct Link {
         uint32_t hash;
-        int32_t next;
+        uint32_t index;
+    };
+    struct Bucket {
+        Link* links = nullptr;  // in the arena
+        uint32_t size = 0;
+        uint32_t capacity = 0;
     };
 
     // The bucket count is a 32-bit number: a 32-bit division is the cheaper one.
@@ -78,8 +82,7 @@ class LayoutMap {
     Node* findNode(int32_t type, std::string_view name, uint32_t hash) const;
     void destroyNodes();
 
-    std::vector<int32_t> heads_;
-    std::vector<Link> links_;   // parallel to nodes_
+    std::vector<Bucket> buckets_;
     std::vector<Node*> nodes_;  // in the order made
     Arena arena_;
 };
