@@ -6,21 +6,21 @@
 namespace qv::crossprobe {
 
 void* Arena::takeSlow(size_t bytes, size_t alignment) {
-    // Room from the current block or from the next ones kept from an earlier fill; a request
-    // larger than a block gets a block of its own.
-    for (;; ++current_, used_ = 0) {
-        if (current_ == blocks_.size()) {
-            size_t size = std::max(kBlockSize, bytes + alignment);
-            blocks_.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[size]), size});
-        }
-        Block& b = blocks_[current_];
-        void* p = b.bytes.get() + used_;
-        size_t space = b.size - used_;
-        if (std::align(alignment, bytes, p, space)) {
-            used_ = static_cast<size_t>(static_cast<std::byte*>(p) - b.bytes.get()) + bytes;
-            return p;
+    // The next block kept from an earlier fill, or a new one; a request larger than a block
+    // gets a block of its own.
+    size_t need = bytes + alignment;
+    for (++current_; current_ < blocks_.size(); ++current_) {
+        if (blocks_[current_].size >= need) {
+            break;
         }
     }
+    if (current_ >= blocks_.size()) {
+        size_t size = std::max(kBlockSize, need);
+        blocks_.push_back(Block{std::unique_ptr<std::byte[]>(new std::byte[size]), size});
+        current_ = blocks_.size() - 1;
+    }
+    used_ = 0;
+    return take(bytes, alignment);
 }
 
 std::string_view Arena::copy(std::string_view text) {

@@ -5,6 +5,7 @@
 // Whoever puts objects with destructors here runs those destructors before rewinding.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <memory_resource>
 #include <new>
@@ -37,15 +38,15 @@ class Arena : public std::pmr::memory_resource {
     void release();
 
   private:
-    // Room in the current block, found without a call: the common case by far. Blocks start
-    // at the strictest fundamental alignment, so an aligned offset is an aligned address.
+    // Room in the current block, found without a call: the common case by far.
     void* take(size_t bytes, size_t alignment) {
-        if (current_ < blocks_.size() && alignment <= alignof(std::max_align_t)) {
-            size_t start = (used_ + alignment - 1) & ~(alignment - 1);
-            size_t size = blocks_[current_].size;
-            if (start <= size && bytes <= size - start) {
-                used_ = start + bytes;
-                return blocks_[current_].bytes.get() + start;
+        if (current_ < blocks_.size()) {
+            const Block& b = blocks_[current_];
+            auto base = reinterpret_cast<uintptr_t>(b.bytes.get());
+            uintptr_t start = (base + used_ + alignment - 1) & ~uintptr_t{alignment - 1};
+            if (start - base + bytes <= b.size) {
+                used_ = start - base + bytes;
+                return reinterpret_cast<void*>(start);
             }
         }
         return takeSlow(bytes, alignment);
