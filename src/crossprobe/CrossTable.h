@@ -62,7 +62,8 @@ class CrossTable {
     // The sheets of a schematic net's layout net, in list order; empty when the net is unknown.
     std::vector<int32_t> netSheets(std::string_view schematicNet) const;
 
-    // Every layoutMap entry, in no particular order: f(type, layout name, list).
+    // Every layoutMap entry, in no particular order: f(type, layout name, list). The name is a
+    // view valid until the next load or clear.
     template <class F>
     void forEachLayoutEntry(F&& f) const {
         layoutMap.forEach(f);

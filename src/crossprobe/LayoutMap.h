@@ -49,7 +49,7 @@ class LayoutMap {
     size_t size() const { return nodes_.size(); }
     uint32_t bucketCount() const { return static_cast<uint32_t>(buckets_.size()); }
 
-    // Every entry, in the order it was made: f(type, layout name, list).
+    // Every entry, in the order it was made: f(type, layout name as a view, list).
     template <class F>
     void forEach(F&& f) const {
         for (const Node* n : nodes_) {
