@@ -58,15 +58,18 @@ class CrossTable::LineReader {
 };
 
 void CrossTable::clear() {
-    layoutMap.reset();
-    schematicMap.clear();
+    layoutMap.release();
+    schematicMap.release();
     sectionNets_.clear();
     currentComponent.clear();
 }
 
 bool CrossTable::load(const std::string& fileName) {
-    clear();
+    // Emptied as by clear, but the memory of the last load is kept for this one.
     layoutMap.reset(LayoutMap::kBuckets);
+    schematicMap.clear();
+    sectionNets_.clear();
+    currentComponent.clear();
 
     std::error_code ec;
     std::string text;
@@ -87,7 +90,7 @@ bool CrossTable::load(const std::string& fileName) {
             readPinSection(in);
         }
     }
-    sectionNets_.clear();
+    sectionNets_.clear();  // views into `text`
     currentComponent.clear();
     return true;
 }
@@ -113,17 +116,19 @@ bool CrossTable::readNetSection(LineReader& in) {
 // nets name one layout net, the one on the last line naming it stays reachable from the layout
 // side; walking the section's lines in file order makes that the same on every load.
 void CrossTable::addNetEntries() {
-    for (const std::string& schematicNet : sectionNets_) {
+    for (std::string_view schematicNet : sectionNets_) {
         const std::string* layoutNet = schematicMap.find(schematicNet);
         if (!layoutNet) {
             continue;
         }
         SelectionList& list = layoutMap.assign(kSchematicNet, *layoutNet);
-        list.append(SelectionItem{kLayoutNet, kSchematicNet, schematicNet, {}, kNoSheet, 0});
+        list.append(
+            SelectionItem{kLayoutNet, kSchematicNet, std::string(schematicNet), {}, kNoSheet, 0});
     }
 }
 
 bool CrossTable::readPinSection(LineReader& in) {
+    std::vector<PinLevel> open;  // shared by the components for its storage
     std::string_view line;
     while (in.next(line)) {
         if (line.empty()) {
@@ -134,7 +139,7 @@ bool CrossTable::readPinSection(LineReader& in) {
         }
         // Only a line holding "(" opens a level; anything else between components is noise.
         if (contains(line, '(')) {
-            readPinLevel(in, line);
+            readPinLevel(in, line, open);
         }
     }
     return false;
@@ -143,13 +148,8 @@ bool CrossTable::readPinSection(LineReader& in) {
 // Reads the level that `line` opens and everything nested in it. The nesting is kept on an
 // explicit stack rather than the call stack, so that a file of unclosed levels cannot run the
 // program out of stack.
-void CrossTable::readPinLevel(LineReader& in, std::string_view line) {
-    struct Level {
-        int depth;
-        std::string first;
-        std::string second;
-    };
-    std::vector<Level> open;
+void CrossTable::readPinLevel(LineReader& in, std::string_view line, std::vector<PinLevel>& open) {
+    open.clear();
 
     // Handles each "(" of the line until a ")" ends it; a line without ")" stays open.
     auto enter = [&](std::string_view text, std::string_view parent, int depth) {
@@ -162,8 +162,7 @@ void CrossTable::readPinLevel(LineReader& in, std::string_view line) {
                 handlePinWords(depth, w, parent);
             }
         }
-        // `parent` may point into the stack: it is not used past this point.
-        open.push_back(Level{depth, std::string(w.first), std::string(w.second)});
+        open.push_back(PinLevel{depth, w.first, w.second});
     };
 
     enter(line, {}, 0);
@@ -173,7 +172,7 @@ void CrossTable::readPinLevel(LineReader& in, std::string_view line) {
             continue;
         }
         if (contains(next, '(')) {
-            const Level& top = open.back();
+            const PinLevel& top = open.back();
             // A component's children are named by its first word, an instance's by its second.
             std::string_view parent = top.depth == 0 ? top.first : top.second;
             enter(next, parent, top.depth + 1);

@@ -62,7 +62,8 @@ class CrossTable {
     // The sheets of a schematic net's layout net, in list order; empty when the net is unknown.
     std::vector<int32_t> netSheets(std::string_view schematicNet) const;
 
-    // Every layoutMap entry, in no particular order: f(type, layout name, list).
+    // Every layoutMap entry, in no particular order: f(type, layout name, list). The name is a
+    // view valid until the next load or clear.
     template <class F>
     void forEachLayoutEntry(F&& f) const {
         layoutMap.forEach(f);
@@ -78,17 +79,23 @@ class CrossTable {
 
   private:
     class LineReader;
+    // A level of the Pin section that is open while its children are read.
+    struct PinLevel {
+        int depth;
+        std::string_view first;  // the words of its opening line, in the file's text
+        std::string_view second;
+    };
 
     bool readNetSection(LineReader& in);
     bool readPinSection(LineReader& in);
-    void readPinLevel(LineReader& in, std::string_view line);
+    void readPinLevel(LineReader& in, std::string_view line, std::vector<PinLevel>& open);
     void handlePinWords(int depth, const Words& words, std::string_view parent);
     void addNetEntries();
 
     std::string currentComponent;  // the component whose Pin block is being read
     LayoutMap layoutMap;
     NameMap schematicMap;
-    std::vector<std::string> sectionNets_;  // schematic nets of the Net section being read
+    std::vector<std::string_view> sectionNets_;  // the Net section being read (in its text)
 };
 
 }  // namespace qv::crossprobe

@@ -1,12 +1,22 @@
 #include "crossprobe/CrossWords.h"
 
+#include <array>
 #include <limits>
 
 namespace qv::crossprobe {
 namespace {
 
+// Letters and digits by byte value: the scan below asks this for nearly every byte of a file.
+constexpr std::array<bool, 256> kWordChars = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c) {
+        t[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    }
+    return t;
+}();
+
 bool isWordChar(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    return kWordChars[static_cast<unsigned char>(c)];
 }
 
 // The word that starts at or after `pos`; pos moves past it. False when none is left.

@@ -1,5 +1,7 @@
 #include "crossprobe/LayoutMap.h"
 
+#include <algorithm>
+
 namespace qv::crossprobe {
 
 uint32_t LayoutMap::hashKey(int32_t schematicType, std::string_view name) {
@@ -10,45 +12,74 @@ uint32_t LayoutMap::hashKey(int32_t schematicType, std::string_view name) {
     return h;
 }
 
-void LayoutMap::reset(uint32_t buckets) {
-    heads_.assign(buckets == 0 ? 1 : buckets, kNone);
-    links_.clear();
+LayoutMap::~LayoutMap() {
+    destroyNodes();
+}
+
+void LayoutMap::destroyNodes() {
+    for (Node* n : nodes_) {
+        n->~Node();
+    }
     nodes_.clear();
 }
 
-int32_t LayoutMap::findNode(int32_t type, std::string_view name, uint32_t hash) const {
-    for (int32_t i = heads_[hash % heads_.size()]; i != kNone; i = links_[i].next) {
-        if (links_[i].hash == hash) {
-            const Node& n = nodes_[i];
-            if (n.type == type && n.name == name) {
-                return i;
+void LayoutMap::reset(uint32_t buckets) {
+    destroyNodes();
+    arena_.rewind();
+    buckets_.assign(buckets == 0 ? 1 : buckets, Bucket{});
+}
+
+void LayoutMap::release(uint32_t buckets) {
+    destroyNodes();
+    arena_.release();
+    buckets_.assign(buckets == 0 ? 1 : buckets, Bucket{});
+    buckets_.shrink_to_fit();
+    nodes_.shrink_to_fit();
+}
+
+LayoutMap::Node* LayoutMap::findNode(int32_t type, std::string_view name, uint32_t hash) const {
+    const Bucket& b = buckets_[bucketOf(hash)];
+    for (uint32_t i = 0; i < b.size; ++i) {
+        if (b.links[i].hash == hash) {
+            Node* n = nodes_[b.links[i].index];
+            if (n->type == type && n->name == name) {
+                return n;
             }
         }
     }
-    return kNone;
+    return nullptr;
 }
 
 const SelectionList* LayoutMap::find(int32_t schematicType, std::string_view name) const {
-    int32_t i = findNode(schematicType, name, hashKey(schematicType, name));
-    return i == kNone ? nullptr : &nodes_[i].list;
+    const Node* n = findNode(schematicType, name, hashKey(schematicType, name));
+    return n ? &n->list : nullptr;
 }
 
 SelectionList* LayoutMap::find(int32_t schematicType, std::string_view name) {
-    int32_t i = findNode(schematicType, name, hashKey(schematicType, name));
-    return i == kNone ? nullptr : &nodes_[i].list;
+    Node* n = findNode(schematicType, name, hashKey(schematicType, name));
+    return n ? &n->list : nullptr;
 }
 
 std::pair<SelectionList*, bool> LayoutMap::insert(int32_t schematicType, std::string_view name) {
     uint32_t hash = hashKey(schematicType, name);
-    int32_t i = findNode(schematicType, name, hash);
-    if (i != kNone) {
-        return {&nodes_[i].list, false};
+    if (Node* n = findNode(schematicType, name, hash)) {
+        return {&n->list, false};
     }
-    uint32_t bucket = hash % heads_.size();
-    nodes_.push_back(Node{schematicType, std::string(name), {}});
-    links_.push_back(Link{hash, heads_[bucket]});
-    heads_[bucket] = static_cast<int32_t>(nodes_.size() - 1);
-    return {&nodes_.back().list, true};
+    // The name right behind its entry: a probe that finds the entry finds the name with it.
+    Node* n = arena_.make<Node>(schematicType, std::string_view{}, &arena_);
+    n->name = arena_.copy(name);
+    Bucket& b = buckets_[bucketOf(hash)];
+    if (b.size == b.capacity) {
+        // The old array stays behind in the arena until the next load: chains are short.
+        uint32_t capacity = b.capacity == 0 ? 8 : b.capacity * 2;
+        Link* links = static_cast<Link*>(arena_.allocate(capacity * sizeof(Link), alignof(Link)));
+        std::copy_n(b.links, b.size, links);
+        b.links = links;
+        b.capacity = capacity;
+    }
+    b.links[b.size++] = Link{hash, static_cast<uint32_t>(nodes_.size())};
+    nodes_.push_back(n);
+    return {&n->list, true};
 }
 
 SelectionList& LayoutMap::assign(int32_t schematicType, std::string_view name) {

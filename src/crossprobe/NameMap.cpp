@@ -1,5 +1,7 @@
 #include "crossprobe/NameMap.h"
 
+#include <algorithm>
+
 namespace qv::crossprobe {
 
 uint32_t NameMap::hashOf(std::string_view key) {
@@ -38,7 +40,7 @@ void NameMap::rehash(size_t slotCount) {
 
 void NameMap::reserve(size_t count) {
     size_t want = 16;
-    while (want < count * 2) {
+    while (want * 3 < count * 4) {
         want *= 2;
     }
     if (want > slots_.size()) {
@@ -48,7 +50,7 @@ void NameMap::reserve(size_t count) {
 }
 
 void NameMap::assign(std::string_view key, std::string_view value) {
-    if ((entries_.size() + 1) * 2 > slots_.size()) {
+    if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
         rehash(slots_.empty() ? 16 : slots_.size() * 2);
     }
     uint32_t hash = hashOf(key);
@@ -70,8 +72,16 @@ const std::string* NameMap::find(std::string_view key) const {
 }
 
 void NameMap::clear() {
-    slots_.clear();
+    // The table keeps its size: a reload of the same design fills it again without growing.
+    std::fill(slots_.begin(), slots_.end(), Slot{});
     entries_.clear();
+}
+
+void NameMap::release() {
+    slots_.clear();
+    slots_.shrink_to_fit();
+    entries_.clear();
+    entries_.shrink_to_fit();
 }
 
 }  // namespace qv::crossprobe

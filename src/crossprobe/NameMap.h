@@ -19,7 +19,10 @@ class NameMap {
     // The value of `key`, or null. Keys compare case-sensitively.
     const std::string* find(std::string_view key) const;
 
+    // Empty; the storage is kept for the next fill.
     void clear();
+    // Empty, and the storage given back.
+    void release();
     // Room for `count` entries without growing.
     void reserve(size_t count);
     size_t size() const { return entries_.size(); }
@@ -42,7 +45,7 @@ class NameMap {
     size_t probe(std::string_view key, uint32_t hash) const;
     void rehash(size_t slotCount);
 
-    std::vector<Slot> slots_;  // a power of two, at most half full
+    std::vector<Slot> slots_;  // a power of two, at most three quarters full
     std::vector<std::pair<std::string, std::string>> entries_;
 };
 

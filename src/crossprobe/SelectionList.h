@@ -1,8 +1,10 @@
 #pragma once
 // An ordered list of selection items: appended at the end, walked from the front. Whoever made
-// a list owns it; the cross reference table owns the lists it holds.
+// a list owns it; the cross reference table owns the lists it holds, and keeps their items in
+// memory of its own (a list made with a memory resource takes its storage from there).
 
 #include <cstddef>
+#include <memory_resource>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +14,10 @@ namespace qv::crossprobe {
 
 class SelectionList {
   public:
+    SelectionList() = default;
+    // Storage from `memory`, which must outlive the list. A copy of the list uses the default.
+    explicit SelectionList(std::pmr::memory_resource* memory) : items_(memory) {}
+
     void append(SelectionItem item) { items_.push_back(std::move(item)); }
     void clear() { items_.clear(); }
 
@@ -30,7 +36,7 @@ class SelectionList {
     const SelectionItem* find(int32_t schematicType, std::string_view name) const;
 
   private:
-    std::vector<SelectionItem> items_;
+    std::pmr::vector<SelectionItem> items_;
 };
 
 }  // namespace qv::crossprobe

@@ -7,8 +7,9 @@ namespace qv::tools {
 std::vector<std::string> crossReferenceListing(const crossprobe::CrossTable& table) {
     std::vector<std::string> lines;
     table.forEachLayoutEntry(
-        [&](int32_t type, const std::string& layoutName, const crossprobe::SelectionList& list) {
-            std::string line = "L\t" + std::to_string(type) + "\t" + layoutName + "\t";
+        [&](int32_t type, std::string_view layoutName, const crossprobe::SelectionList& list) {
+            std::string line = "L\t" + std::to_string(type) + "\t";
+            line.append(layoutName).append("\t");
             bool first = true;
             for (const crossprobe::SelectionItem& item : list) {
                 if (!first) {
