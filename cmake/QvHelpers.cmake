@@ -9,6 +9,10 @@ function(qv_add_test name)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
         QV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
-        QV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}")
+        QV_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+        QV_BOARDWRIGHT_MDB="${QV_BOARDWRIGHT_MDB}")
+    if(TARGET boardwright_catalogue)
+        add_dependencies(${name} boardwright_catalogue)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
