@@ -105,7 +105,6 @@ int Parser::endOfFile(bool quiet) {
 
 int Parser::run() {
     problem_ = ItemProblem{};
-    record_.reset();
     // The header and its counts.
     upperCasePrefix(lines_.currentData(), lines_.current().size(), kShortUpperCase);
     line_ = lines_.current();
