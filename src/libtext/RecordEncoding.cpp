@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "platform/Assert.h"
 
@@ -155,6 +156,149 @@ int encode(PartTypeRecord& record, std::string_view entryKey, std::span<std::uin
     }
     QV_REQUIRE(w.position() == e.size());
     return 0;
+}
+
+namespace {
+
+class Reader {
+  public:
+    explicit Reader(std::span<const std::uint8_t> in) : in_(in) {}
+
+    bool has(std::size_t n) const { return ok_ && in_.size() - at_ >= n; }
+    void bytes(void* out, std::size_t n) {
+        if (!has(n)) {
+            ok_ = false;
+            return;
+        }
+        std::memcpy(out, in_.data() + at_, n);
+        at_ += n;
+    }
+    std::uint8_t u8() {
+        std::uint8_t v = 0;
+        bytes(&v, 1);
+        return v;
+    }
+    std::int16_t i16() {
+        std::uint8_t lo = u8();
+        std::uint8_t hi = u8();
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(lo | (hi << 8)));
+    }
+    std::int32_t i32() {
+        std::uint32_t v = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            v |= static_cast<std::uint32_t>(u8()) << shift;
+        }
+        return static_cast<std::int32_t>(v);
+    }
+    // The length of the next count packed strings, or npos when they run past the end.
+    std::size_t packed(int count) const {
+        std::size_t at = at_;
+        for (int i = 0; i < count; ++i) {
+            const void* nul =
+                at < in_.size() ? std::memchr(in_.data() + at, 0, in_.size() - at) : nullptr;
+            if (nul == nullptr) {
+                return std::string_view::npos;
+            }
+            at = static_cast<const std::uint8_t*>(nul) - in_.data() + 1;
+        }
+        return at - at_;
+    }
+    bool ok() const { return ok_; }
+    bool atEnd() const { return ok_ && at_ == in_.size(); }
+    void fail() { ok_ = false; }
+
+  private:
+    std::span<const std::uint8_t> in_;
+    std::size_t at_ = 0;
+    bool ok_ = true;
+};
+
+// Text fields must end with a NUL and be zero after it, as the record keeps them.
+template <std::size_t N>
+void readField(Reader& r, std::array<char, N>& field) {
+    r.bytes(field.data(), N);
+    field[N - 1] = 0;
+}
+
+}  // namespace
+
+int decode(std::span<const std::uint8_t> bytes, PartTypeRecord& record) {
+    record.reset();
+    Reader r(bytes);
+    readField(r, record.name);
+    record.units = static_cast<char>(r.u8());
+    record.headerField10 = r.i16();
+    record.alphaPinCount = r.i16();
+    record.signalPinCount = r.i16();
+    record.gateCount = r.i16();
+    record.attributeCount = r.i16();
+    record.decalCount = static_cast<std::int8_t>(r.u8());
+    record.headerField9 = r.u8();
+    readField(r, record.logicFamily);
+    readField(r, record.atLineText);
+    if (!r.ok() || record.alphaPinCount < 0 || record.alphaPinCount > kMaxAlphaPins ||
+        record.signalPinCount < 0 || record.signalPinCount > kMaxSignalPins ||
+        record.gateCount < 0 || record.gateCount > kMaxGates || record.attributeCount < 0 ||
+        record.decalCount < 0 || record.decalCount > kMaxDecals) {
+        return -1;
+    }
+
+    std::size_t attributeBytes = r.packed(record.attributeCount);
+    if (attributeBytes == std::string_view::npos || attributeBytes > kAttributeAreaSize) {
+        return -1;
+    }
+    r.bytes(record.attributes.data(), attributeBytes);
+
+    int pins = 0;
+    for (int g = 0; g < record.gateCount; ++g) {
+        GateEntry& gate = record.gates[g];
+        gate.pinCount = r.i16();
+        gate.swapType = r.u8();
+        gate.nameCount = static_cast<std::int8_t>(r.u8());
+        if (gate.pinCount < 0 || gate.nameCount < 0 || gate.nameCount > kMaxGateNames) {
+            return -1;
+        }
+        pins += gate.pinCount;
+    }
+    if (!r.ok() || pins > kMaxPins) {
+        return -1;
+    }
+    int named = 0;
+    for (int p = 0; p < pins; ++p) {
+        PinEntry& pin = record.pins[p];
+        pin.pinNumber = r.i16();
+        pin.nameOffset = r.i16();
+        pin.pinSwap = r.u8();
+        pin.pinType = static_cast<char>(r.u8());
+        named += pin.nameOffset != -1 ? 1 : 0;
+    }
+    for (int s = 0; s < record.signalPinCount; ++s) {
+        SignalPinEntry& sig = record.signalPins[s];
+        sig.pinNumber = r.i16();
+        r.i16();
+        sig.dimension = r.i32();
+        readField(r, sig.signalName);
+    }
+    for (int a = 0; a < record.alphaPinCount; ++a) {
+        readField(r, record.alphaPinNames[a]);
+    }
+    if (!r.ok()) {
+        return -1;
+    }
+    std::size_t nameBytes = r.packed(named);
+    if (nameBytes == std::string_view::npos || nameBytes > kPinNameAreaSize) {
+        return -1;
+    }
+    r.bytes(record.pinNameText.data(), nameBytes);
+    for (int d = 0; d < record.decalCount; ++d) {
+        readField(r, record.decalNames[d]);
+    }
+    for (int g = 0; g < record.gateCount; ++g) {
+        for (int n = 0; n < record.gates[g].nameCount; ++n) {
+            readField(r, record.gateDecalNames[g][n]);
+        }
+    }
+    return r.atEnd() ? 0 : -1;
 }
 
 }  // namespace qv::libtext

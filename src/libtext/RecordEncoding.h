@@ -32,4 +32,9 @@ std::size_t encodedSize(const PartTypeRecord& record);
 // written then).
 int encode(PartTypeRecord& record, std::string_view entryKey, std::span<std::uint8_t> buffer);
 
+// Reads an encoding back into record (which is reset first). 0, or -1 when the bytes are not a
+// whole encoding: too short for what their counts say, counts beyond the tables, or bytes
+// left over. Used to show what a library holds.
+int decode(std::span<const std::uint8_t> bytes, PartTypeRecord& record);
+
 }  // namespace qv::libtext

@@ -167,5 +167,55 @@ TEST(RecordEncoding, CountsSetByHandNeverReachPastTheTables) {
     EXPECT_EQ(reports.size(), 1u);
 }
 
+TEST(RecordEncoding, DecodeGivesBackWhatWasEncoded) {
+    auto r = std::make_unique<PartTypeRecord>();
+    r->units = 'M';
+    r->headerField9 = 7;
+    r->setLogicFamily("CMO");
+    ASSERT_EQ(r->setAtLineText("?4LS"), RecordFill::Ok);
+    ASSERT_EQ(r->addDecalName("DIP14"), RecordFill::Ok);
+    ASSERT_EQ(r->addAttribute("VALUE", "10K"), RecordFill::Ok);
+    ASSERT_EQ(r->addGate(2, 3), RecordFill::Ok);
+    ASSERT_EQ(r->addGateName("GN"), RecordFill::Ok);
+    ASSERT_EQ(r->addPin(1, 0, 'S', "A"), RecordFill::Ok);
+    ASSERT_EQ(r->addPin(2, 1, 'O', ""), RecordFill::Ok);
+    ASSERT_EQ(r->addSignalPin(7, 190500, "GND"), RecordFill::Ok);
+    ASSERT_EQ(r->addAlphaPinName("A1"), RecordFill::Ok);
+    Bytes bytes = encodeAll(*r, "\\00");
+
+    auto back = std::make_unique<PartTypeRecord>();
+    ASSERT_EQ(decode(bytes, *back), 0);
+    Bytes again = encodeAll(*back, "\\00");
+    EXPECT_EQ(again, bytes);
+    EXPECT_EQ(back->pinName(back->pins[0]), "A");
+    EXPECT_EQ(back->pins[1].nameOffset, -1);
+    EXPECT_EQ(std::string(back->gateDecalNames[0][0].data()), "GN");
+    EXPECT_EQ(back->signalPins[0].dimension, 190500);
+}
+
+TEST(RecordEncoding, DecodeRefusesBrokenBodies) {
+    auto r = std::make_unique<PartTypeRecord>();
+    ASSERT_EQ(r->addAttribute("A", "B"), RecordFill::Ok);
+    ASSERT_EQ(r->addGate(1, 0), RecordFill::Ok);
+    ASSERT_EQ(r->addPin(1, 0, 'U', "P"), RecordFill::Ok);
+    Bytes good = encodeAll(*r, "K");
+    auto out = std::make_unique<PartTypeRecord>();
+    ASSERT_EQ(decode(good, *out), 0);
+
+    for (std::size_t cut = 0; cut < good.size(); ++cut) {
+        Bytes shorter(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(cut));
+        EXPECT_EQ(decode(shorter, *out), -1) << "cut at " << cut;
+    }
+    Bytes longer = good;
+    longer.push_back(0);
+    EXPECT_EQ(decode(longer, *out), -1);
+    Bytes badCount = good;
+    badCount[48] = 101;  // gate count beyond the table
+    EXPECT_EQ(decode(badCount, *out), -1);
+    Bytes negative = good;
+    negative[186 + 4 + 1] = 0xff;  // after the attribute: high byte of the gate pin count
+    EXPECT_EQ(decode(negative, *out), -1);
+}
+
 }  // namespace
 }  // namespace qv::libtext
