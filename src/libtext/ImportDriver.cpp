@@ -81,8 +81,7 @@ int importLibraryFile(libdb::LibrarySet& set, const std::string& path, int libra
     if (line->front() == '*') {
         std::string_view magic = sectionInfo(section).magic;
         if (!line->starts_with(magic)) {
-            setLibraryErrorText(libdb::GetMessageText(kMsgWrongMagic) + "\n" +
-                                std::string(*line));
+            setLibraryErrorText(libdb::GetMessageText(kMsgWrongMagic) + "\n" + std::string(*line));
             return refuse();
         }
         auto version = versionAfterMagic(line->substr(magic.size()));

@@ -14,10 +14,10 @@ namespace qv::libtext {
 int storeModeFromOverwriteFlag(int flag);
 
 struct LibraryPartsOutcome {
-    int result = 0;             // 1 the step ran (also when items were rejected), 0 it failed
-    int stored = 0;             // items the import stored
-    bool refused = false;       // the file was refused as a whole (library error text says why)
-    bool wasEmpty = false;      // the target held no part types before (or could not count them)
+    int result = 0;         // 1 the step ran (also when items were rejected), 0 it failed
+    int stored = 0;         // items the import stored
+    bool refused = false;   // the file was refused as a whole (library error text says why)
+    bool wasEmpty = false;  // the target held no part types before (or could not count them)
 };
 
 // Imports asciiPath into the library whose folder followed by name equals libraryName

@@ -139,18 +139,15 @@ std::string formatPartType(const PartTypeRecord& r) {
             for (int n = 0; n < std::min<int>(gate.nameCount, kMaxGateNames); ++n) {
                 out += ":" + std::string(fieldText(r.gateDecalNames[g][n]));
             }
-            out += " " + std::to_string(gate.swapType) + " " + std::to_string(gate.pinCount) +
-                   "\n";
+            out += " " + std::to_string(gate.swapType) + " " + std::to_string(gate.pinCount) + "\n";
         } else {
-            out += "G" + std::to_string(gate.swapType) + " " + std::to_string(gate.pinCount) +
-                   "\n";
+            out += "G" + std::to_string(gate.swapType) + " " + std::to_string(gate.pinCount) + "\n";
         }
         TokenLines tokens(out);
         for (int p = 0; p < gate.pinCount && pin < kMaxPins; ++p, ++pin) {
             const PinEntry& entry = r.pins[pin];
             std::string token = std::to_string(entry.pinNumber) + "." +
-                                std::to_string(entry.pinSwap) + "." +
-                                std::string(1, entry.pinType);
+                                std::to_string(entry.pinSwap) + "." + std::string(1, entry.pinType);
             std::string_view name = r.pinName(entry);
             if (!name.empty()) {
                 token += "." + std::string(name);
@@ -161,9 +158,8 @@ std::string formatPartType(const PartTypeRecord& r) {
 
     for (int i = 0; i < std::clamp<int>(r.signalPinCount, 0, kMaxSignalPins); ++i) {
         const SignalPinEntry& s = r.signalPins[i];
-        out += "SIGPIN " + std::to_string(s.pinNumber) + " " +
-               dimensionText(s.dimension, r.units) + " " + std::string(fieldText(s.signalName)) +
-               "\n";
+        out += "SIGPIN " + std::to_string(s.pinNumber) + " " + dimensionText(s.dimension, r.units) +
+               " " + std::string(fieldText(s.signalName)) + "\n";
     }
 
     TokenLines alpha(out);
@@ -180,8 +176,8 @@ bool readsBackAs(const std::string& itemText, std::string_view key,
         return false;
     }
     std::string text = itemText;
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
-        ::fmemopen(text.data(), text.size(), "r"), &std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fmemopen(text.data(), text.size(), "r"),
+                                                         &std::fclose);
     if (!file) {
         return false;
     }
