@@ -1,0 +1,100 @@
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "Commands.h"
+#include "SectionFileImage.h"
+
+namespace qv::tools {
+namespace {
+
+using libdb::kLibFileKeyField;
+
+// The first problem of the file, or empty when it has none.
+std::string firstProblem(const SectionFileImage& image) {
+    const libdb::LibFileHeader& h = image.header;
+    std::ostringstream p;
+    if (h.version != libdb::kLibFileVersion) {
+        p << "version is " << h.version << ", expected " << libdb::kLibFileVersion;
+        return p.str();
+    }
+    if (h.capacity < 0 || h.capacity > libdb::kLibFileMaxCapacity) {
+        p << "capacity " << h.capacity << " is outside 0.." << libdb::kLibFileMaxCapacity;
+        return p.str();
+    }
+    if (h.count < 0 || h.count > h.capacity) {
+        p << "count " << h.count << " is outside 0..capacity (" << h.capacity << ")";
+        return p.str();
+    }
+    const std::int64_t dataStart = libdb::libFileDataStart(h.capacity);
+    if (dataStart > image.size()) {
+        p << "the index of " << h.capacity << " slots ends at " << dataStart
+          << ", past the end of the file (" << image.size() << " bytes)";
+        return p.str();
+    }
+    const std::int64_t dataSize = image.size() - dataStart;
+    std::string previous;
+    for (std::int32_t slot = 0; slot < h.count; ++slot) {
+        libdb::LibFileEntry e = image.entry(slot);
+        std::size_t len = ::strnlen(e.key, kLibFileKeyField);
+        if (len == 0) {
+            p << "slot " << slot << ": empty key";
+            return p.str();
+        }
+        if (len > static_cast<std::size_t>(libdb::kLibFileMaxKey)) {
+            p << "slot " << slot << ": key longer than " << libdb::kLibFileMaxKey << " bytes";
+            return p.str();
+        }
+        for (std::size_t i = len; i < static_cast<std::size_t>(kLibFileKeyField); ++i) {
+            if (e.key[i] != 0) {
+                p << "slot " << slot << ": key \"" << e.keyView() << "\" is not zero-padded (byte "
+                  << 20 + i << " of the entry)";
+                return p.str();
+            }
+        }
+        std::string key(e.keyView());
+        if (slot > 0 && libdb::compareKeys(previous.c_str(), e.key) >= 0) {
+            p << "slot " << slot << ": key \"" << key << "\" does not follow \"" << previous
+              << "\"";
+            return p.str();
+        }
+        if (e.dataLength < 0 || e.dataOffset < 0 ||
+            std::int64_t{e.dataOffset} + e.dataLength > dataSize) {
+            p << "slot " << slot << ": body of \"" << key << "\" (" << e.dataLength
+              << " bytes at data offset " << e.dataOffset << ") is not inside the file";
+            return p.str();
+        }
+        previous = std::move(key);
+    }
+    return {};
+}
+
+}  // namespace
+
+// qvlib check FILE: "ok" and exit 0, or the first problem and exit 1.
+void addCheckCommand(CLI::App& app, CommandRun& run) {
+    auto file = std::make_shared<std::string>();
+    CLI::App* sub = app.add_subcommand("check", "Check the structure of a section file");
+    sub->add_option("FILE", *file, "section file")->required();
+    sub->callback([file, &run] {
+        run = [file](CommandIo& io) {
+            SectionFileImage image;
+            if (!loadSectionFile(*file, image, io.err)) {
+                return kExitCannot;
+            }
+            std::string problem = firstProblem(image);
+            if (!problem.empty()) {
+                io.out << problem << '\n';
+                return kExitProblem;
+            }
+            io.out << "ok\n";
+            return kExitOk;
+        };
+    });
+}
+
+}  // namespace qv::tools

@@ -1,0 +1,15 @@
+#include "Commands.h"
+
+namespace qv::tools {
+
+const std::vector<AddCommand>& qvlibCommands() {
+    static const std::vector<AddCommand> commands = {
+        addHeaderCommand,
+        addListCommand,
+        addCheckCommand,
+        addCreateCommand,
+    };
+    return commands;
+}
+
+}  // namespace qv::tools

@@ -1,0 +1,29 @@
+// qvlib: our library tool. See docs/qvlib.md.
+
+#include <iostream>
+
+#include <CLI/CLI.hpp>
+
+#include "Commands.h"
+
+int main(int argc, char** argv) {
+    using namespace qv::tools;
+    CLI::App app{"qvlib: inspect, check and create library section files"};
+    app.require_subcommand(1);
+    CommandRun run;
+    for (AddCommand add : qvlibCommands()) {
+        add(app, run);
+    }
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? kExitOk : kExitCannot;
+    }
+    if (!run) {
+        return kExitCannot;
+    }
+    CommandIo io{std::cout, std::cerr};
+    int code = run(io);
+    std::cout.flush();
+    return code;
+}
