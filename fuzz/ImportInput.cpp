@@ -81,8 +81,8 @@ bool prepareImportFuzz(const std::string& catalogue) {
                                     fs::path(catalogue).parent_path().string());
     app::setLayoutConfigurationPath(config);
     app::setCurrentDesktop(&gScratch->desktop);
-    gScratch->logHost = std::make_unique<libdb::PrintLogHost>((gScratch->dir / "").string(),
-                                                              gScratch->nullStream);
+    gScratch->logHost =
+        std::make_unique<libdb::PrintLogHost>((gScratch->dir / "").string(), gScratch->nullStream);
     libdb::setImportLogHost(gScratch->logHost.get());
     return libdb::LoadMessageCatalogueFrom(catalogue) == 0 && makeLibrary();
 }

@@ -43,9 +43,8 @@ void writePartType(std::ostream& out, int index, std::mt19937& rng) {
     const int attributes = pick(1, 5);
     const char* families[] = {"TTL", "CMOS", "LIN", "UND", "ECL"};
     out << "PT" << index << "-" << pick(0, 99999) << " DIP" << (2 * pick(2, 20)) << ":SO"
-        << (2 * pick(2, 20)) << " " << (pick(0, 3) == 0 ? 'M' : 'I') << " "
-        << families[pick(0, 4)] << " " << attributes << " " << gates << " " << signalPins << " "
-        << alpha << " 0 0\n";
+        << (2 * pick(2, 20)) << " " << (pick(0, 3) == 0 ? 'M' : 'I') << " " << families[pick(0, 4)]
+        << " " << attributes << " " << gates << " " << signalPins << " " << alpha << " 0 0\n";
     out << "\"Description\" Generated part type number " << index << "\n";
     for (int a = 1; a < attributes; ++a) {
         out << "\"Attribute " << a << "\" value " << pick(0, 1000000) << "\n";

@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-namespace qv::qvlib {
+namespace qv::tools {
 
 AskingDesktop::AskingDesktop(std::istream& in, std::ostream& out)
     : app::TerminalDesktop(out), in_(&in), out_(&out) {}
@@ -37,4 +37,4 @@ int AskingDesktop::messageBox(const app::MessageBoxRequest& box) {
     }
 }
 
-}  // namespace qv::qvlib
+}  // namespace qv::tools

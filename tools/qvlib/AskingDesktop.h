@@ -7,7 +7,7 @@
 
 #include "app/TerminalDesktop.h"
 
-namespace qv::qvlib {
+namespace qv::tools {
 
 class AskingDesktop : public app::TerminalDesktop {
   public:
@@ -19,4 +19,4 @@ class AskingDesktop : public app::TerminalDesktop {
     std::ostream* out_;
 };
 
-}  // namespace qv::qvlib
+}  // namespace qv::tools

@@ -35,5 +35,7 @@ void addHeaderCommand(CLI::App& app, CommandRun& run);
 void addListCommand(CLI::App& app, CommandRun& run);
 void addCheckCommand(CLI::App& app, CommandRun& run);
 void addCreateCommand(CLI::App& app, CommandRun& run);
+void addImportCommand(CLI::App& app, CommandRun& run);
+void addExportCommand(CLI::App& app, CommandRun& run);
 
 }  // namespace qv::tools

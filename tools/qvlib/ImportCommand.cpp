@@ -7,14 +7,15 @@
 // Exit status: 0 the step ran (also when items were rejected), 1 the step failed with one of
 // its messages, 2 a usage or file error (also an ASCII file refused as a whole).
 
-#include "ImportCommand.h"
-
 #include <iostream>
 #include <map>
 #include <memory>
 #include <string>
 
+#include <CLI/CLI.hpp>
+
 #include "AskingDesktop.h"
+#include "Commands.h"
 #include "app/AppPaths.h"
 #include "app/Desktop.h"
 #include "app/TerminalDesktop.h"
@@ -25,7 +26,7 @@
 #include "libtext/MessageText.h"
 #include "platform/Files.h"
 
-namespace qv::qvlib {
+namespace qv::tools {
 
 namespace {
 
@@ -39,12 +40,12 @@ struct ImportOptions {
 // Holds a desktop and an import log host installed for the command's duration.
 class CommandSurroundings {
   public:
-    CommandSurroundings(bool ask)
-        : terminal_(std::cerr),
-          asking_(std::cin, std::cerr),
-          previousDesktop_(app::setCurrentDesktop(ask ? static_cast<app::Desktop*>(&asking_)
-                                                      : &terminal_)),
-          logHost_(platform::currentDirectory(), std::cerr),
+    CommandSurroundings(bool ask, std::ostream& err)
+        : terminal_(err),
+          asking_(std::cin, err),
+          previousDesktop_(
+              app::setCurrentDesktop(ask ? static_cast<app::Desktop*>(&asking_) : &terminal_)),
+          logHost_(platform::currentDirectory(), err),
           previousHost_(libdb::setImportLogHost(&logHost_)) {}
     ~CommandSurroundings() {
         libdb::CloseImportLog();
@@ -60,54 +61,53 @@ class CommandSurroundings {
     libdb::ImportLogHost* previousHost_;
 };
 
-int runImport(const ImportOptions& o) {
+int runImport(const ImportOptions& o, CommandIo& io) {
     static const std::map<std::string, int> modes = {{"keep", libdb::STORE_KEEP},
                                                      {"overwrite", libdb::STORE_OVERWRITE},
                                                      {"ask", libdb::STORE_ASK}};
     auto mode = modes.find(o.mode);
     if (mode == modes.end()) {
-        std::cerr << "qvlib import: --mode must be keep, overwrite or ask\n";
-        return 2;
+        io.err << "qvlib import: --mode must be keep, overwrite or ask\n";
+        return kExitCannot;
     }
     if (!platform::fileExists(o.config)) {
-        std::cerr << "qvlib import: no layout configuration file " << o.config << "\n";
-        return 2;
+        io.err << "qvlib import: no layout configuration file " << o.config << "\n";
+        return kExitCannot;
     }
     app::setLayoutConfigurationPath(o.config);
     if (libdb::LoadMessageCatalogue() != 0) {
-        std::cerr << "qvlib import: the layout application's message catalogue cannot be "
-                     "loaded (SystemDir of "
-                  << o.config << ")\n";
-        return 2;
+        io.err << "qvlib import: the layout application's message catalogue cannot be "
+                  "loaded (SystemDir of "
+               << o.config << ")\n";
+        return kExitCannot;
     }
-    CommandSurroundings surroundings(mode->second == libdb::STORE_ASK);
+    CommandSurroundings surroundings(mode->second == libdb::STORE_ASK, io.err);
     libtext::LibraryPartsOutcome outcome =
         libtext::LoadLibraryParts(o.asciiFile, o.library, mode->second);
     if (outcome.result != 1) {
-        return 1;
+        return kExitProblem;
     }
-    std::cout << "stored " << outcome.stored << "\n";
+    io.out << "stored " << outcome.stored << "\n";
     if (outcome.refused) {
-        std::cerr << libtext::libraryErrorText() << "\n";
-        return 2;
+        io.err << libtext::libraryErrorText() << "\n";
+        return kExitCannot;
     }
-    return 0;
+    return kExitOk;
 }
 
 }  // namespace
 
-void addImportCommand(CLI::App& app, int& exitCode) {
+void addImportCommand(CLI::App& app, CommandRun& run) {
     auto options = std::make_shared<ImportOptions>();
     CLI::App* cmd = app.add_subcommand(
         "import", "import the part types of a TROX ASCII file into a library of the list");
     cmd->add_option("--config", options->config, "the layout configuration file")->required();
-    cmd->add_option("--library", options->library, "the target library as FOLDER/NAME")
-        ->required();
+    cmd->add_option("--library", options->library, "the target library as FOLDER/NAME")->required();
     cmd->add_option("--mode", options->mode,
                     "what happens to existing part types: keep, overwrite (default) or ask");
-    cmd->add_option("ASCIIFILE", options->asciiFile, "the TROX ASCII part types file")
-        ->required();
-    cmd->callback([options, &exitCode] { exitCode = runImport(*options); });
+    cmd->add_option("ASCIIFILE", options->asciiFile, "the TROX ASCII part types file")->required();
+    cmd->callback(
+        [options, &run] { run = [options](CommandIo& io) { return runImport(*options, io); }; });
 }
 
-}  // namespace qv::qvlib
+}  // namespace qv::tools
