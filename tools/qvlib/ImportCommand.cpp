@@ -21,6 +21,7 @@
 #include "app/TerminalDesktop.h"
 #include "libdb/ImportLog.h"
 #include "libdb/ItemStore.h"
+#include "libdb/LibFile.h"
 #include "libdb/MessageCatalogue.h"
 #include "libtext/LibraryPartsImport.h"
 #include "libtext/MessageText.h"
@@ -75,6 +76,7 @@ int runImport(const ImportOptions& o, CommandIo& io) {
         return kExitCannot;
     }
     app::setLayoutConfigurationPath(o.config);
+    libdb::LibFileInit();
     if (libdb::LoadMessageCatalogue() != 0) {
         io.err << "qvlib import: the layout application's message catalogue cannot be "
                   "loaded (SystemDir of "
