@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "ImportFixture.h"
+#include "platform/Files.h"
 #include "platform/Process.h"
 
 namespace qv::libtext {
 namespace {
 
-struct Run {
+struct ToolRun {
     int exitCode = -1;
     std::string out;
     std::string err;
@@ -24,7 +25,7 @@ struct Run {
 class Qvlib : public test::ImportFixture {
   protected:
     // Runs qvlib with args in the scratch folder, input on its standard input.
-    Run qvlib(const std::vector<std::string>& args, const std::string& input = {}) {
+    ToolRun qvlib(const std::vector<std::string>& args, const std::string& input = {}) {
         test::writeFile(dir.file("stdin"), input);
         std::vector<std::string> argv = {"sh", "-c",
                                          "\"$0\" \"$@\" <\"$QV_IN\" >\"$QV_OUT\" 2>\"$QV_ERR\"",
@@ -37,7 +38,7 @@ class Qvlib : public test::ImportFixture {
         EXPECT_TRUE(r.started) << r.error;
         return {r.exitCode, test::readFile(dir.file("stdout")), test::readFile(dir.file("stderr"))};
     }
-    Run import(const std::string& file, const std::string& mode = "overwrite",
+    ToolRun import(const std::string& file, const std::string& mode = "overwrite",
                const std::string& input = {}, const std::string& library = {}) {
         return qvlib({"import", "--config", config, "--library",
                       library.empty() ? libraryName() : library, "--mode", mode, file},
@@ -47,13 +48,13 @@ class Qvlib : public test::ImportFixture {
 };
 
 TEST_F(Qvlib, ExampleRoundTripsThroughExportIntoTheSameBytes) {
-    Run in = import(example());
+    ToolRun in = import(example());
     ASSERT_EQ(in.exitCode, 0) << in.err;
     EXPECT_EQ(in.out, "stored 6\n");
     EXPECT_EQ(in.err, "");
     EXPECT_TRUE(platform::fileExists(dir.file("rizoriz.err")));
 
-    Run out = qvlib({"export", pt3()});
+    ToolRun out = qvlib({"export", pt3()});
     ASSERT_EQ(out.exitCode, 0) << out.err;
     EXPECT_TRUE(
         out.out.starts_with("*TROX-LIBRARY-PART-TYPES-V3\n\n\\00 DIP14:SO14 I TTL 4 4 2 0\n"))
@@ -65,7 +66,7 @@ TEST_F(Qvlib, ExampleRoundTripsThroughExportIntoTheSameBytes) {
         set.LoadLibraryList();
         ASSERT_EQ(set.CreateLibrary("copy", libFolder), 0);
     }
-    Run again = import(dir.file("exported.txt"), "overwrite", {}, libFolder + "copy");
+    ToolRun again = import(dir.file("exported.txt"), "overwrite", {}, libFolder + "copy");
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(again.out, "stored 6\n");
 
@@ -91,7 +92,7 @@ TEST_F(Qvlib, ExampleRoundTripsThroughExportIntoTheSameBytes) {
 TEST_F(Qvlib, ExportOfNamedKeysAndAliases) {
     ASSERT_EQ(import(example()).exitCode, 0);
     // 74LS00 is an alias of \00; the unknown key is reported and the rest still written.
-    Run out = qvlib({"export", pt3(), "74LS00", "NOPE", "LM358"});
+    ToolRun out = qvlib({"export", pt3(), "74LS00", "NOPE", "LM358"});
     EXPECT_EQ(out.exitCode, 1);
     EXPECT_NE(out.err.find("no part type NOPE"), std::string::npos) << out.err;
     EXPECT_NE(out.out.find("\n\\00 DIP14"), std::string::npos);
@@ -102,24 +103,24 @@ TEST_F(Qvlib, ExportOfNamedKeysAndAliases) {
 }
 
 TEST_F(Qvlib, ProblemsGoToTheLogPrintedOnStandardError) {
-    Run r = import(asciiFile("A D I\n\nB D I T 0 1\nG0 1\n0\n\nC D I\n"));
+    ToolRun r = import(asciiFile("A D I\n\nB D I T 0 1\nG0 1\n0\n\nC D I\n"));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "stored 2\n");
     EXPECT_EQ(r.err, "\n Pin number must be between 1 and 2048 0 <B> \n0\n\n");
 }
 
 TEST_F(Qvlib, RefusedFileStoresNothingAndSaysWhy) {
-    Run r = import(asciiFile("*TROX-LIBRARY-PART-TYPES-V2\nA D I\n"));
+    ToolRun r = import(asciiFile("*TROX-LIBRARY-PART-TYPES-V2\nA D I\n"));
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_EQ(r.out, "stored 0\n");
     EXPECT_EQ(r.err, "Unsupported version of library file: *TROX-LIBRARY-PART-TYPES-V2\n");
-    Run missing = import(dir.file("missing.txt"));
+    ToolRun missing = import(dir.file("missing.txt"));
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.err, "Could not open library file " + dir.file("missing.txt") + "\n");
 }
 
 TEST_F(Qvlib, StepMessagesAndUsageErrors) {
-    Run notListed = import(asciiFile("A D I\n"), "keep", {}, "/elsewhere/lib");
+    ToolRun notListed = import(asciiFile("A D I\n"), "keep", {}, "/elsewhere/lib");
     EXPECT_EQ(notListed.exitCode, 1);
     EXPECT_NE(notListed.err.find("Library /elsewhere/lib absents in Boardwright Library libList"),
               std::string::npos)
@@ -139,7 +140,7 @@ TEST_F(Qvlib, AskModeQuestionsAreAnsweredOnTheTerminal) {
     std::string before = storedBody("P");
     const std::string file = asciiFile("P NEW I\n\nQ D I\n");
 
-    Run no = import(file, "ask", "n\n");
+    ToolRun no = import(file, "ask", "n\n");
     EXPECT_EQ(no.exitCode, 0);
     EXPECT_EQ(no.out, "stored 1\n");
     EXPECT_NE(no.err.find("Part type P already exists. Replace it? [y/n/c]"), std::string::npos)
@@ -147,11 +148,11 @@ TEST_F(Qvlib, AskModeQuestionsAreAnsweredOnTheTerminal) {
     EXPECT_EQ(storedBody("P"), before);
 
     // No answer left: cancelled, so nothing is replaced and nothing after it is read.
-    Run none = import(asciiFile("Q NEW I\n\nR D I\n"), "ask", "");
+    ToolRun none = import(asciiFile("Q NEW I\n\nR D I\n"), "ask", "");
     EXPECT_EQ(none.out, "stored 0\n");
     EXPECT_TRUE(storedBody("R").empty());
 
-    Run yes = import(file, "ask", "maybe\ny\nc\n");  // an unclear answer is asked again
+    ToolRun yes = import(file, "ask", "maybe\ny\nc\n");  // an unclear answer is asked again
     EXPECT_EQ(yes.out, "stored 1\n");                // P replaced, then Q cancelled
     EXPECT_NE(storedBody("P"), before);
 }
