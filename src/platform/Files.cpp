@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/Paths.h"
+#include "platform/Registry.h"
 
 namespace fs = std::filesystem;
 
@@ -109,6 +110,9 @@ std::string searchFile(std::string_view name) {
         return p;
     }
     if (auto p = tryIn(currentDirectory()); !p.empty()) {
+        return p;
+    }
+    if (auto p = tryIn(windowsDirectory()); !p.empty()) {
         return p;
     }
     const char* path = std::getenv("PATH");

@@ -20,8 +20,8 @@ bool setCurrentDirectory(const std::string& path);
 // Reads a whole file; false when it cannot be opened or read.
 bool readFile(const std::string& path, std::string& out);
 
-// The full path of `name` found in the program's folder, the current folder, then each folder
-// of PATH; empty when not found. A name with a folder part is only checked as it stands.
+// The full path of `name` found in the program's folder, the current folder, the Windows
+// directory stand-in, then each folder of PATH; empty when not found. A name with a folder part is only checked as it stands.
 std::string searchFile(std::string_view name);
 
 }  // namespace qv::platform

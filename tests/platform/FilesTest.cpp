@@ -12,13 +12,16 @@ using test::ScopedEnv;
 using test::TempDir;
 using test::writeFile;
 
-TEST(Files, SearchOrderIsProgramFolderThenCurrentThenPath) {
-    TempDir cwd, onPath;
+TEST(Files, SearchOrderIsProgramFolderThenCurrentThenWindowsDirectoryThenPath) {
+    TempDir cwd, win, onPath;
     writeFile(joinPath(onPath.path(), "cfg.ini"), "p");
     ScopedEnv path("PATH", "/nonexistent:" + onPath.path());
+    ScopedEnv windir("QUORVANE_WINDIR", win.path());
     std::string old = currentDirectory();
     ASSERT_TRUE(setCurrentDirectory(cwd.path()));
     EXPECT_EQ(searchFile("cfg.ini"), joinPath(onPath.path(), "cfg.ini"));
+    writeFile(joinPath(win.path(), "cfg.ini"), "w");
+    EXPECT_EQ(searchFile("cfg.ini"), joinPath(win.path(), "cfg.ini"));
     writeFile(joinPath(cwd.path(), "cfg.ini"), "c");
     EXPECT_EQ(searchFile("cfg.ini"), joinPath(cwd.path() + "/", "cfg.ini"));
     EXPECT_EQ(searchFile("absent.ini"), "");

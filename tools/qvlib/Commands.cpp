@@ -10,6 +10,9 @@ const std::vector<AddCommand>& qvlibCommands() {
         addCreateCommand,
         addImportCommand,
         addExportCommand,
+        addLibsCommand,
+        addNewLibraryCommand,
+        addShowCommand,
     };
     return commands;
 }

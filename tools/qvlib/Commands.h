@@ -37,5 +37,8 @@ void addCheckCommand(CLI::App& app, CommandRun& run);
 void addCreateCommand(CLI::App& app, CommandRun& run);
 void addImportCommand(CLI::App& app, CommandRun& run);
 void addExportCommand(CLI::App& app, CommandRun& run);
+void addLibsCommand(CLI::App& app, CommandRun& run);
+void addNewLibraryCommand(CLI::App& app, CommandRun& run);
+void addShowCommand(CLI::App& app, CommandRun& run);
 
 }  // namespace qv::tools

@@ -1,0 +1,112 @@
+#pragma once
+// The application object: the program's settings, the re-entrancy guards of cross-probing, the
+// command-line flags, and start-up and exit. Exactly one exists while the program runs; the
+// rest of the program reaches it through App().
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qv::app {
+
+// Longest library name the program keeps.
+inline constexpr std::size_t kLibraryNameMax = 259;
+
+// What the command line asks for when the main window opens.
+struct CommandLineFlags {
+    int connectLayoutAtStart = 0;     // "/pcb" or "-pcb", any case
+    int connectSchematicAtStart = 0;  // "/vd" or "-vd", any case
+};
+
+CommandLineFlags ParseQuorvaneCommandLine(const std::vector<std::string>& arguments);
+
+// The settings file for the program at `programPath`: beside the program when one is there,
+// else in the Windows directory when one is there, else beside the program, unless the
+// program's folder cannot be written, in which case the Windows directory.
+std::string LocateSettingsFile(const std::string& programPath);
+
+struct StartupOptions {
+    std::vector<std::string> arguments;   // the command line without the program name
+    std::string programPath;              // empty: the running executable
+    std::function<void()> runMainWindow;  // shows the main window modally; empty: none
+};
+
+enum class StartupResult {
+    Completed,              // settings loaded, main window run, settings saved
+    NoLayoutConfiguration,  // message 102 shown; nothing written
+    NoMessageCatalogue,     // message 104 shown; nothing written
+};
+
+class CQuorvaneApp {
+  public:
+    CQuorvaneApp();
+    ~CQuorvaneApp();
+    CQuorvaneApp(const CQuorvaneApp&) = delete;
+    CQuorvaneApp& operator=(const CQuorvaneApp&) = delete;
+
+    // Settings, with their defaults. Pages and dialogs read and change them directly.
+    std::string unusedPinsNetName;           // "Unused pins" / "Net Name"
+    int ecoRegisteredParts = 1;              // "ECO Registered" / "Parts"
+    int ecoRegisteredAttributes = 0;         // "ECO Registered" / "Attributes"
+    std::string editor = "notepad";          // "General" / "Editor"
+    int passSelectionLayoutToSchematic = 1;  // "Cross_Selection"
+    int passSelectionSchematicToLayout = 1;  // "Cross_Selection"
+    int highlightInSchematic = 0;            // "Placement_Actions" / "Highlight_In_Schematic"
+    int showPlacedComponents = 2;            // 1 placed, 2 unplaced
+    int libraryPartOverwriteMode = 1;        // 0 keep, 1 overwrite, 2 ask
+    int forwardPassNetlist = 1;
+    int forwardDesignMode = 1;  // 1 create the board, 2 update it by an ECO
+    int forwardPassDesignRules = 1;
+    int forwardPassLibraryParts = 1;
+    int backwardEcoSource = 1;  // 1 existing ECO file, 2 netlist comparison
+    int backwardExportVersion = 7;
+    int backwardPassNetlist = 1;
+    int backwardPassDesignRules = 1;
+
+    // The target library for library parts ("Library_Property" / "Library_Name").
+    const std::string& libraryName() const { return libraryName_; }
+    // False (and nothing changed) for a name longer than kLibraryNameMax.
+    bool setLibraryName(std::string_view name);
+
+    int layoutSelectionInProgress() const { return layoutSelectionInProgress_; }
+    void setLayoutSelectionInProgress(int value) { layoutSelectionInProgress_ = value; }
+    int schematicSelectionInProgress() const { return schematicSelectionInProgress_; }
+    void setSchematicSelectionInProgress(int value) { schematicSelectionInProgress_ = value; }
+    int placementSelectionInProgress() const { return placementSelectionInProgress_; }
+    void setPlacementSelectionInProgress(int value) { placementSelectionInProgress_ = value; }
+
+    int exportVersion() const { return backwardExportVersion; }
+    std::string editorCommand() const { return editor; }
+
+    const CommandLineFlags& commandLine() const { return commandLine_; }
+
+    // Reads every setting from the settings file; absent ones take their defaults. An empty
+    // editor falls back to the layout configuration file's, then to "notepad".
+    void LoadSettings();
+    // Writes every setting to the settings file (making its folder when needed). False, after
+    // telling the user, when the file could not be written.
+    bool SaveSettings() const;
+
+    // Start-up: command line, settings file, layout configuration file, message catalogue,
+    // settings, library engine; then the main window and the saving of the settings.
+    StartupResult InitInstance(const StartupOptions& options);
+    // Closes the message catalogue.
+    int ExitInstance();
+
+  private:
+    std::string libraryName_;
+    // A stored name too long to use: kept in the file until the user picks another.
+    bool libraryNameRefused_ = false;
+    int layoutSelectionInProgress_ = 0;
+    int schematicSelectionInProgress_ = 0;
+    int placementSelectionInProgress_ = 0;
+    CommandLineFlags commandLine_;
+};
+
+// The application object. Calling it while none exists is a programming error that ends the
+// program.
+CQuorvaneApp& App();
+
+}  // namespace qv::app

@@ -1,0 +1,450 @@
+#include "libdb/ItemStore.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "app/StdDialog.h"
+#include "libdb/LibFile.h"
+#include "libdb/LibrarySet.h"
+#include "libdb/MessageCatalogue.h"
+#include "libtext/LibraryError.h"
+#include "libtext/MessageText.h"
+#include "libtext/RecordEncoding.h"
+#include "libtext/RecordWriter.h"
+#include "platform/Profile.h"
+
+namespace qv::libdb {
+
+using libtext::LibrarySection;
+using libtext::PartTypeRecord;
+
+namespace {
+
+// The store mode of the process.
+int gStoreMode = STORE_KEEP;
+
+constexpr int kMsgReplaceQuestion = 26001;  // + section
+constexpr int kMsgReplaceFoundElsewhere = 26025;
+constexpr int kMsgNoTargetLibrary = 1377;
+constexpr int kMsgNotInList = 1378;
+constexpr int kMsgCannotOpenLibrarySection = 1499;
+constexpr const char* kNoLibraryList = "No Library List";
+constexpr const char* kNoLibraries = "No Libraries Available";
+
+void warn(const std::string& text) {
+    app::StdDialog dialog;
+    dialog.DisplayMessage(text, app::kMsgWarning);
+}
+
+bool isWhite(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isHigh(char c) {
+    return static_cast<unsigned char>(c) >= 128;
+}
+
+std::string fieldText(const char* field, std::size_t size) {
+    return std::string(field, ::strnlen(field, size));
+}
+
+// The section file of a library, opened with a cache when it is not open yet (open == true)
+// or only looked up; -1 with the library error text set when there is none.
+int sectionHandle(LibrarySet& set, int library, LibrarySection section, bool open) {
+    int h = set.handle(library, section);
+    if (h == -1 && open && set.OpenSection(library, section, true) >= 0) {
+        h = set.handle(library, section);
+    }
+    if (h == -1) {
+        std::string name;
+        set.GetLibraryName(library, name);
+        libtext::composeFormatted(kMsgCannotOpenLibrarySection,
+                                  {libtext::sectionInfo(section).name, name});
+    }
+    return h;
+}
+
+// Inserts the alias entries; one whose key exists already is left as it is.
+int insertAliases(int h, LibrarySection section, const std::vector<AliasName>& aliases) {
+    for (const AliasName& alias : aliases) {
+        LibFileEntry entry;
+        entry.setKey(alias.name);
+        entry.dataLength = 0;
+        entry.byte61 = 0;
+        entry.flags = kItemIsAlias;
+        entry.byte63 = alias.prefixLength;
+        int rc = LibFileInsert(h, entry);
+        if (rc == LF_DUPLICATE) {
+            continue;
+        }
+        if (rc != LF_OK) {
+            libtext::ReportLibraryError(rc, section, alias.name);
+            return -2;
+        }
+    }
+    return 0;
+}
+
+int bindingStore(const std::string& library, const std::string& item, LibrarySection section,
+                 PartTypeRecord& record, int modeOverride) {
+    int saved = gStoreMode;
+    if (modeOverride != 0) {
+        gStoreMode = modeOverride;
+    }
+    int result = StoreInLibrary(library, item, section, record, gStoreMode);
+    gStoreMode = saved;
+    return result;
+}
+
+int bindingLocate(const std::string& library, const std::string& item, LibrarySection section,
+                  std::string* libraryOut) {
+    return LocateItem(library, item, section, libraryOut);
+}
+
+}  // namespace
+
+int libraryStoreMode() {
+    return gStoreMode;
+}
+
+void setLibraryStoreMode(int mode) {
+    gStoreMode = mode;
+}
+
+void InstallLibraryStore() {
+    libtext::bindLibraryStore({&bindingStore, &bindingLocate});
+}
+
+std::string MakeItemKey(std::string_view name) {
+    std::size_t begin = 0;
+    while (begin < name.size() && isWhite(name[begin])) {
+        ++begin;
+    }
+    std::size_t end = name.size();
+    std::string keptHigh;  // high bytes met among the trailing white space, in reverse
+    while (end > begin) {
+        char c = name[end - 1];
+        if (isWhite(c)) {
+            --end;
+        } else if (isHigh(c)) {
+            keptHigh += c;
+            --end;
+        } else {
+            break;
+        }
+    }
+    std::string key(name.substr(begin, end - begin));
+    key.append(keptHigh.rbegin(), keptHigh.rend());
+    if (key.size() > libtext::kMaxItemName) {
+        key.resize(libtext::kMaxItemName);
+    }
+    return key;
+}
+
+bool BuildAliasList(LibrarySection section, std::string_view itemName, std::string_view atLineText,
+                    std::vector<AliasName>& aliases) {
+    aliases.clear();
+    if (section != libtext::kPartTypes || itemName.empty() || itemName.front() != '\\') {
+        return true;
+    }
+    const std::string_view base = itemName.substr(1);
+    std::string_view text = atLineText;
+    if (!text.empty() && text.front() == '@') {
+        text.remove_prefix(1);
+    }
+    bool allFit = true;
+    auto add = [&](std::string prefix) {
+        std::string name = prefix + std::string(base);
+        if (name.size() > libtext::kMaxItemName) {
+            if (allFit) {
+                libtext::composeMessage(kMsgAliasTooLong);
+                libtext::appendText("<");
+                libtext::appendText(name);
+                libtext::appendText(">");
+            }
+            allFit = false;
+            return;
+        }
+        aliases.push_back({name, static_cast<std::uint8_t>(prefix.size())});
+    };
+    std::size_t i = 0;
+    while (i < text.size()) {
+        auto u = static_cast<unsigned char>(text[i]);
+        if (u <= ' ' || u >= 128) {
+            ++i;
+            continue;
+        }
+        std::size_t start = i;
+        while (i < text.size() && static_cast<unsigned char>(text[i]) > ' ' &&
+               static_cast<unsigned char>(text[i]) < 128) {
+            ++i;
+        }
+        std::string_view token = text.substr(start, i - start);
+        if (token.front() == '?') {
+            add("5" + std::string(token.substr(1)));
+            add("7" + std::string(token.substr(1)));
+        } else {
+            add(std::string(token));
+        }
+    }
+    return allFit;
+}
+
+int StoreLibraryItem(libtext::LibraryItem& item, LibrarySection section,
+                     std::string_view fullName) {
+    InstallLibraryStore();
+    const int mode = gStoreMode;
+    if (item.store(fullName, mode == STORE_ASK ? STORE_KEEP : 0)) {
+        return kItemStored;
+    }
+    if (item.status() != kStoreExists) {
+        return kItemStoreFailed;
+    }
+    if (mode != STORE_ASK) {
+        return kItemKept;
+    }
+    const std::string itemName = libtext::itemPart(fullName);
+    const std::string target = libtext::libraryPart(fullName);
+    std::string question =
+        libtext::formatMessage(GetMessageText(kMsgReplaceQuestion + section), {itemName});
+    std::string foundIn;
+    if (LocateItem("", itemName, section, &foundIn) == kStoreOk &&
+        !platform::equalsIgnoreCase(foundIn, target)) {
+        question = libtext::formatMessage(GetMessageText(kMsgReplaceFoundElsewhere),
+                                          {itemName, foundIn, target});
+    }
+    app::StdDialog dialog;
+    dialog.SetDefaultButton(2);
+    switch (dialog.AskYesNoCancel(question)) {
+        case app::kAnswerYes:
+            return item.store(fullName, STORE_OVERWRITE) ? kItemStored : kItemStoreFailed;
+        case app::kAnswerNo:
+            return kItemKept;
+        default:
+            return kItemCancelled;
+    }
+}
+
+int StoreInLibrary(const std::string& libraryName, const std::string& itemName,
+                   LibrarySection section, PartTypeRecord& record, int mode) {
+    LibrarySet* set = GetLibrarySet();
+    if (set == nullptr) {
+        warn(kNoLibraryList);
+        return kStoreFailed;
+    }
+    if (set->LibraryCount() == 0) {
+        warn(kNoLibraries);
+        return kStoreNoLibraries;
+    }
+    record.name.fill(0);
+    std::memcpy(record.name.data(), itemName.data(),
+                std::min(itemName.size(), record.name.size() - 1));
+    if (libraryName.empty()) {
+        warn(GetMessageText(kMsgNoTargetLibrary));
+        return kStoreNoLibraryNamed;
+    }
+    int place = set->FindLibrary(libraryName);
+    if (place < 0) {
+        libtext::composeFormatted(kMsgNotInList, {libraryName});
+        warn(libtext::libraryErrorText());
+        return kStoreNotInList;
+    }
+    if (mode == STORE_KEEP && FindItemInLibraries(*set, -1, section, itemName) >= 0) {
+        return kStoreExists;
+    }
+    int result = InsertItem(*set, place, section, record);
+    if (result == -1) {
+        // The target holds the item. Keeping means keeping it, also when the target is not
+        // among the libraries searched above.
+        if (mode == STORE_KEEP) {
+            return kStoreExists;
+        }
+        result = ReplaceItem(*set, place, section, record);
+    }
+    if (result != 0) {
+        warn(libtext::libraryErrorText());
+        return kStoreFailed;
+    }
+    return kStoreOk;
+}
+
+int LocateItem(const std::string& libraryName, const std::string& itemName, LibrarySection section,
+               std::string* libraryOut) {
+    LibrarySet* set = GetLibrarySet();
+    if (set == nullptr) {
+        warn(kNoLibraryList);
+        return kStoreFailed;
+    }
+    if (set->LibraryCount() == 0) {
+        warn(kNoLibraries);
+        return kStoreNoLibraries;
+    }
+    int library = -1;
+    if (!libraryName.empty()) {
+        library = set->FindLibrary(libraryName);
+        if (library < 0) {
+            libtext::composeFormatted(kMsgNotInList, {libraryName});
+            warn(libtext::libraryErrorText());
+            return kStoreNotInList;
+        }
+    }
+    int found = FindItemInLibraries(*set, library, section, itemName);
+    if (found < 0) {
+        return kLocateNotFound;
+    }
+    if (libraryOut != nullptr) {
+        set->GetLibraryName(found, *libraryOut);
+    }
+    return kStoreOk;
+}
+
+int FindItemInLibraries(LibrarySet& set, int library, LibrarySection section,
+                        std::string_view itemName) {
+    LibFileEntry probe;
+    if (!probe.setKey(MakeItemKey(itemName))) {
+        return -1;
+    }
+    int first = library < 0 ? 0 : library;
+    int last = library < 0 ? kMaxLibraries - 1 : library;
+    for (int place = first; place <= last && place < kMaxLibraries; ++place) {
+        LibraryRecord record;
+        if (set.GetLibrary(place, record) != 0) {
+            break;  // the first place without a library ends the list
+        }
+        int h = set.handle(place, section);
+        if (!record.searchEnabled || h == -1) {
+            continue;
+        }
+        LibFileEntry entry = probe;
+        if (LibFileFind(h, entry) == LF_OK) {
+            return place;
+        }
+    }
+    return -1;
+}
+
+int InsertItem(LibrarySet& set, int library, LibrarySection section, PartTypeRecord& record) {
+    int h = sectionHandle(set, library, section, true);
+    if (h == -1) {
+        return -2;
+    }
+    const std::string key = MakeItemKey(fieldText(record.name.data(), record.name.size()));
+    LibFileEntry entry;
+    entry.setKey(key);
+    if (LibFileFind(h, entry) == LF_OK) {
+        libtext::ReportLibraryError(LF_DUPLICATE, section, key);
+        return -1;
+    }
+    std::vector<AliasName> aliases;
+    if (!BuildAliasList(section, key, fieldText(record.atLineText.data(), record.atLineText.size()),
+                        aliases)) {
+        return -2;
+    }
+    if (insertAliases(h, section, aliases) != 0) {
+        return -2;
+    }
+    entry = LibFileEntry{};
+    entry.setKey(key);
+    entry.dataLength = static_cast<std::int32_t>(libtext::encodedSize(record));
+    entry.flags = aliases.empty() ? 0 : kItemHasAliases;
+    int rc = LibFileInsert(h, entry);
+    if (rc != LF_OK) {
+        libtext::ReportLibraryError(rc, section, key);
+        return rc == LF_DUPLICATE ? -1 : -2;
+    }
+    return libtext::writeRecord(h, record, entry);
+}
+
+int ReplaceItem(LibrarySet& set, int library, LibrarySection section, PartTypeRecord& record) {
+    int h = sectionHandle(set, library, section, false);
+    if (h == -1) {
+        return -2;
+    }
+    const std::string key = MakeItemKey(fieldText(record.name.data(), record.name.size()));
+    LibFileEntry stored;
+    stored.setKey(key);
+    int rc = LibFileFind(h, stored);
+    if (rc != LF_OK) {
+        libtext::ReportLibraryError(rc, section, key);
+        return rc == LF_NOT_FOUND ? -1 : -2;
+    }
+
+    // The aliases the stored item was given, from the name and "@" text of its stored header.
+    std::vector<AliasName> oldAliases;
+    if ((stored.flags & kItemHasAliases) && section == libtext::kPartTypes &&
+        stored.dataLength >= static_cast<std::int32_t>(libtext::kEncodedHeaderSize)) {
+        unsigned char header[libtext::kEncodedHeaderSize];
+        rc = LibFileReadData(h, stored, 0, sizeof header, header);
+        if (rc != LF_OK) {
+            libtext::ReportLibraryError(rc, section, key);
+            return -2;
+        }
+        std::string storedName = fieldText(reinterpret_cast<const char*>(header), 41);
+        std::string storedAt = fieldText(reinterpret_cast<const char*>(header) + 58, 128);
+        // Only aliases that fit a key can have been stored.
+        BuildAliasList(section, storedName, storedAt, oldAliases);
+    }
+    std::vector<AliasName> newAliases;
+    if (!BuildAliasList(section, key, fieldText(record.atLineText.data(), record.atLineText.size()),
+                        newAliases)) {
+        return -2;
+    }
+    const bool hasAliases = !newAliases.empty();
+
+    auto inList = [](const std::vector<AliasName>& list, const std::string& name) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const AliasName& a) { return a.name == name; });
+    };
+    std::vector<AliasName> dropped;
+    std::vector<AliasName> added;
+    for (const AliasName& a : oldAliases) {
+        if (!inList(newAliases, a.name)) {
+            dropped.push_back(a);
+        }
+    }
+    for (const AliasName& a : newAliases) {
+        if (!inList(oldAliases, a.name)) {
+            added.push_back(a);
+        }
+    }
+
+    for (const AliasName& a : dropped) {
+        LibFileEntry entry;
+        entry.setKey(a.name);
+        rc = LibFileFind(h, entry);
+        if (rc == LF_NOT_FOUND) {
+            continue;
+        }
+        if (rc != LF_OK) {
+            libtext::ReportLibraryError(rc, section, a.name);
+            return -2;
+        }
+        // Another item's main entry under that name is not ours to delete.
+        if (!(entry.flags & kItemIsAlias)) {
+            continue;
+        }
+        LibFileEntry victim;
+        victim.setKey(a.name);
+        rc = LibFileDelete(h, victim);
+        if (rc != LF_OK) {
+            libtext::ReportLibraryError(rc, section, a.name);
+            return rc == LF_NOT_FOUND ? -1 : -2;
+        }
+    }
+    if (insertAliases(h, section, added) != 0) {
+        return -2;
+    }
+
+    LibFileEntry entry;
+    entry.setKey(key);
+    entry.dataLength = static_cast<std::int32_t>(libtext::encodedSize(record));
+    entry.flags = hasAliases ? kItemHasAliases : 0;
+    rc = LibFileReplace(h, entry);
+    if (rc != LF_OK) {
+        libtext::ReportLibraryError(rc, section, key);
+        return rc == LF_NOT_FOUND ? -1 : -2;
+    }
+    return libtext::writeRecord(h, record, entry);
+}
+
+}  // namespace qv::libdb

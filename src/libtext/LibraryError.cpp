@@ -1,0 +1,54 @@
+#include "libtext/LibraryError.h"
+
+#include "libdb/LibFile.h"
+#include "libtext/MessageText.h"
+#include "platform/Assert.h"
+
+namespace qv::libtext {
+
+namespace {
+
+constexpr int kNotFoundBySection[kSectionCount] = {272, 271, 271, 270};
+constexpr int kDuplicateBySection[kSectionCount] = {276, 275, 275, 274};
+constexpr int kOtherEngineResult = 1513;
+
+}  // namespace
+
+int libraryErrorMessage(int code, LibrarySection section) {
+    if (!QV_REQUIRE(isValidSection(section))) {
+        section = kPartTypes;
+    }
+    switch (code) {
+        case libdb::LF_NOT_FOUND:
+            return kNotFoundBySection[section];
+        case libdb::LF_DUPLICATE:
+            return kDuplicateBySection[section];
+        case libdb::LF_FILL_FAILED:
+            return 281;
+        case libdb::LF_READ_FAILED:
+            return 1209;
+        case libdb::LF_WRITE_FAILED:
+            return 1210;
+        case libdb::LF_BAD_KEY:
+            return 1510;
+        case libdb::LF_LOCK_FAILED:
+            return 1511;
+        case libdb::LF_READ_ONLY:
+            return 1512;
+        default:
+            return kOtherEngineResult;
+    }
+}
+
+void ReportLibraryError(int code, LibrarySection section, std::string_view key) {
+    int message = libraryErrorMessage(code, section);
+    composeMessage(message);
+    if (message == kOtherEngineResult) {
+        appendNumber(code);
+    }
+    appendText("<");
+    appendText(key);
+    appendText(">");
+}
+
+}  // namespace qv::libtext

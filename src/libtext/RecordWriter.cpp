@@ -1,0 +1,38 @@
+#include "libtext/RecordWriter.h"
+
+#include <new>
+#include <vector>
+
+#include "libdb/LibFile.h"
+#include "libtext/LibraryError.h"
+#include "libtext/RecordEncoding.h"
+#include "platform/Assert.h"
+
+namespace qv::libtext {
+
+int writeRecord(int handle, PartTypeRecord& record, const libdb::LibFileEntry& entry) {
+    int result = 0;
+    std::vector<std::uint8_t> buffer;
+    try {
+        buffer.resize(encodedSize(record));
+    } catch (const std::bad_alloc&) {
+        result = -2;
+    }
+    if (result == 0) {
+        encode(record, entry.keyView(), buffer);
+        // The entry was made with the encoded size; never write more than was encoded.
+        if (!QV_REQUIRE(static_cast<std::size_t>(entry.dataLength) == buffer.size())) {
+            result = -2;
+        } else {
+            int code = libdb::LibFileWriteData(handle, entry, 0, entry.dataLength, buffer.data());
+            if (code != libdb::LF_OK) {
+                ReportLibraryError(code, kPartTypes, entry.keyView());
+                result = -2;
+            }
+        }
+    }
+    libdb::LibFileUnlockRecord(handle, entry);
+    return result;
+}
+
+}  // namespace qv::libtext

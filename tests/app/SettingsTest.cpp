@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "app/AppPaths.h"
+#include "app/CQuorvaneApp.h"
+#include "platform/Profile.h"
+#include "support/FakeDesktop.h"
+
+namespace qv::app {
+namespace {
+
+using test::FakeDesktop;
+using test::readFile;
+using test::ScopedEnv;
+using test::TempDir;
+using test::writeFile;
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        savedSettings_ = settingsFilePath();
+        savedLayout_ = layoutConfigurationPath();
+        setSettingsFilePath(dir.file("quorvane.ini"));
+        setLayoutConfigurationPath(dir.file("bwrt.ini"));
+    }
+    void TearDown() override {
+        setSettingsFilePath(savedSettings_);
+        setLayoutConfigurationPath(savedLayout_);
+    }
+    std::string settingsText() const { return readFile(settingsFilePath()); }
+
+    TempDir dir;
+    FakeDesktop desktop;
+
+  private:
+    std::string savedSettings_;
+    std::string savedLayout_;
+};
+
+TEST_F(SettingsTest, DefaultsWhenNothingIsStored) {
+    CQuorvaneApp app;
+    app.passSelectionLayoutToSchematic = 0;  // overwritten by the load
+    app.LoadSettings();
+    EXPECT_EQ(app.passSelectionLayoutToSchematic, 1);
+    EXPECT_EQ(app.passSelectionSchematicToLayout, 1);
+    EXPECT_EQ(app.highlightInSchematic, 0);
+    EXPECT_EQ(app.showPlacedComponents, 2);
+    EXPECT_EQ(app.libraryPartOverwriteMode, 1);
+    EXPECT_EQ(app.libraryName(), "");
+    EXPECT_EQ(app.forwardDesignMode, 1);
+    EXPECT_EQ(app.forwardPassNetlist, 1);
+    EXPECT_EQ(app.forwardPassDesignRules, 1);
+    EXPECT_EQ(app.forwardPassLibraryParts, 1);
+    EXPECT_EQ(app.backwardEcoSource, 1);
+    EXPECT_EQ(app.backwardPassNetlist, 1);
+    EXPECT_EQ(app.backwardPassDesignRules, 1);
+    EXPECT_EQ(app.exportVersion(), 7);
+    EXPECT_EQ(app.editorCommand(), "notepad");
+    EXPECT_EQ(app.ecoRegisteredParts, 1);
+    EXPECT_EQ(app.ecoRegisteredAttributes, 0);
+    EXPECT_EQ(app.unusedPinsNetName, "");
+    EXPECT_EQ(app.layoutSelectionInProgress(), 0);
+    EXPECT_EQ(app.schematicSelectionInProgress(), 0);
+    EXPECT_EQ(app.placementSelectionInProgress(), 0);
+    EXPECT_TRUE(desktop.boxes.empty());
+    EXPECT_FALSE(std::filesystem::exists(settingsFilePath()));  // loading writes nothing
+}
+
+TEST_F(SettingsTest, EverySettingSurvivesSaveAndLoad) {
+    {
+        CQuorvaneApp app;
+        app.LoadSettings();
+        app.passSelectionLayoutToSchematic = 0;
+        app.passSelectionSchematicToLayout = 0;
+        app.highlightInSchematic = 1;
+        app.showPlacedComponents = 1;
+        app.libraryPartOverwriteMode = 2;
+        ASSERT_TRUE(app.setLibraryName("C:\\libs/mylib"));
+        app.forwardDesignMode = 2;
+        app.forwardPassNetlist = 0;
+        app.forwardPassDesignRules = 0;
+        app.forwardPassLibraryParts = 0;
+        app.backwardEcoSource = 2;
+        app.backwardPassNetlist = 0;
+        app.backwardPassDesignRules = 0;
+        app.backwardExportVersion = 9;
+        app.editor = "vi -R";
+        app.ecoRegisteredParts = 0;
+        app.ecoRegisteredAttributes = 1;
+        app.unusedPinsNetName = "NC";
+        EXPECT_TRUE(app.SaveSettings());
+    }
+    // The two annotation sections keep separate values under the same key names.
+    platform::Profile file(settingsFilePath());
+    EXPECT_EQ(file.read("Forward_Annotation", "Pass_NetList"), std::optional<std::string>("0"));
+    EXPECT_EQ(file.read("Backward_Annotation", "Export Version"), std::optional<std::string>("9"));
+    EXPECT_EQ(file.read("Library_Property", "Library_Name"),
+              std::optional<std::string>("C:\\libs/mylib"));
+
+    CQuorvaneApp app;
+    app.LoadSettings();
+    EXPECT_EQ(app.passSelectionLayoutToSchematic, 0);
+    EXPECT_EQ(app.passSelectionSchematicToLayout, 0);
+    EXPECT_EQ(app.highlightInSchematic, 1);
+    EXPECT_EQ(app.showPlacedComponents, 1);
+    EXPECT_EQ(app.libraryPartOverwriteMode, 2);
+    EXPECT_EQ(app.libraryName(), "C:\\libs/mylib");
+    EXPECT_EQ(app.forwardDesignMode, 2);
+    EXPECT_EQ(app.forwardPassNetlist, 0);
+    EXPECT_EQ(app.forwardPassDesignRules, 0);
+    EXPECT_EQ(app.forwardPassLibraryParts, 0);
+    EXPECT_EQ(app.backwardEcoSource, 2);
+    EXPECT_EQ(app.backwardPassNetlist, 0);
+    EXPECT_EQ(app.backwardPassDesignRules, 0);
+    EXPECT_EQ(app.exportVersion(), 9);
+    EXPECT_EQ(app.editorCommand(), "vi -R");
+    EXPECT_EQ(app.ecoRegisteredParts, 0);
+    EXPECT_EQ(app.ecoRegisteredAttributes, 1);
+    EXPECT_EQ(app.unusedPinsNetName, "NC");
+}
+
+TEST_F(SettingsTest, SavingKeepsTheDirectlyWrittenSections) {
+    writeFile(settingsFilePath(),
+              "[Documents]\nBoardwright_Document=/d/a.pcb\n[Extentions]\npcb=/d/\n");
+    CQuorvaneApp app;
+    app.LoadSettings();
+    ASSERT_TRUE(app.SaveSettings());
+    platform::Profile file(settingsFilePath());
+    EXPECT_EQ(file.read("Documents", "Boardwright_Document"),
+              std::optional<std::string>("/d/a.pcb"));
+    EXPECT_EQ(file.read("Extentions", "pcb"), std::optional<std::string>("/d/"));
+    EXPECT_EQ(file.read("Unused pins", "Net Name"), std::optional<std::string>(""));
+}
+
+TEST_F(SettingsTest, EditorFallsBackToLayoutConfigurationThenNotepad) {
+    struct Case {
+        const char* settings;  // contents of the settings file
+        const char* layout;    // contents of the layout configuration file
+        const char* editor;
+    };
+    const Case cases[] = {
+        {"[General]\nEditor=vi\n", "[General]\nEditor=emacs\n", "vi"},
+        {"[General]\nEditor=\n", "[General]\nEditor=emacs\n", "emacs"},
+        {"", "[General]\nEditor=emacs -nw\n", "emacs -nw"},
+        {"[General]\nEditor=\n", "[General]\nOther=x\n", "notepad"},
+        {"", "[General]\nEditor=\n", "notepad"},
+    };
+    for (const Case& c : cases) {
+        writeFile(settingsFilePath(), c.settings);
+        writeFile(layoutConfigurationPath(), c.layout);
+        CQuorvaneApp app;
+        app.LoadSettings();
+        EXPECT_EQ(app.editorCommand(), c.editor) << c.settings << "|" << c.layout;
+        ASSERT_TRUE(app.SaveSettings());
+        // The value found is stored from then on.
+        EXPECT_EQ(platform::Profile(settingsFilePath()).read("General", "Editor"),
+                  std::optional<std::string>(c.editor));
+    }
+}
+
+TEST_F(SettingsTest, OverlongLibraryNameIsRefusedButNotLost) {
+    const std::string fits(259, 'f');
+    const std::string tooLong(260, 'l');
+    writeFile(settingsFilePath(), "[Library_Property]\nLibrary_Name=" + fits + "\n");
+    {
+        CQuorvaneApp app;
+        app.LoadSettings();
+        EXPECT_EQ(app.libraryName(), fits);
+        EXPECT_FALSE(app.setLibraryName(tooLong));
+        EXPECT_EQ(app.libraryName(), fits);
+    }
+    EXPECT_TRUE(desktop.boxes.empty());
+
+    writeFile(settingsFilePath(), "[Library_Property]\nLibrary_Name=" + tooLong + "\n");
+    {
+        CQuorvaneApp app;
+        app.LoadSettings();
+        EXPECT_EQ(app.libraryName(), "");
+        ASSERT_EQ(desktop.boxes.size(), 1u);
+        EXPECT_EQ(desktop.boxes[0].caption, "Quorvane - Warning");
+        EXPECT_NE(desktop.boxes[0].text.find("longer than 259"), std::string::npos);
+        ASSERT_TRUE(app.SaveSettings());
+        EXPECT_EQ(platform::Profile(settingsFilePath()).read("Library_Property", "Library_Name"),
+                  std::optional<std::string>(tooLong));
+        // A library chosen afterwards replaces it.
+        ASSERT_TRUE(app.setLibraryName("/libs/new"));
+        ASSERT_TRUE(app.SaveSettings());
+        EXPECT_EQ(platform::Profile(settingsFilePath()).read("Library_Property", "Library_Name"),
+                  std::optional<std::string>("/libs/new"));
+    }
+}
+
+TEST_F(SettingsTest, UnwritableSettingsFileIsReported) {
+    writeFile(dir.file("plainfile"), "x");
+    setSettingsFilePath(dir.file("plainfile/quorvane.ini"));  // its folder is a file
+    CQuorvaneApp app;
+    app.LoadSettings();
+    EXPECT_FALSE(app.SaveSettings());
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].caption, "Quorvane - Warning");
+}
+
+TEST(CommandLine, SwitchesAfterSlashOrDashInAnyCase) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int layout;
+        int schematic;
+    };
+    const Case cases[] = {
+        {{"/PCB"}, 1, 0},
+        {{"-pcb"}, 1, 0},
+        {{"/Pcb"}, 1, 0},
+        {{"pcb"}, 0, 0},
+        {{"/vd"}, 0, 1},
+        {{"-VD", "/pcb"}, 1, 1},
+        {{"/pcbx", "-v", "--pcb", "/", ""}, 0, 0},
+        {{"design.sch", "/Embedding", "-vD"}, 0, 1},
+        {{}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CommandLineFlags flags = ParseQuorvaneCommandLine(c.arguments);
+        EXPECT_EQ(flags.connectLayoutAtStart, c.layout) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(flags.connectSchematicAtStart, c.schematic)
+            << ::testing::PrintToString(c.arguments);
+    }
+}
+
+class SettingsFileLocation : public ::testing::Test {
+  protected:
+    SettingsFileLocation() : windirEnv_("QUORVANE_WINDIR", dir.file("windows")) {
+        std::filesystem::create_directories(dir.file("windows"));
+        std::filesystem::create_directories(dir.file("program"));
+    }
+    std::string program() const { return dir.file("program/quorvane"); }
+    std::string local() const { return dir.file("program/quorvane.ini"); }
+    std::string windows() const { return dir.file("windows/quorvane.ini"); }
+
+    TempDir dir;
+
+  private:
+    ScopedEnv windirEnv_;
+};
+
+TEST_F(SettingsFileLocation, BesideProgramFirstThenWindowsDirectory) {
+    EXPECT_EQ(LocateSettingsFile(program()), local());  // neither: beside the program
+    writeFile(windows(), "");
+    EXPECT_EQ(LocateSettingsFile(program()), windows());
+    writeFile(local(), "");
+    EXPECT_EQ(LocateSettingsFile(program()), local());  // a later local copy wins
+    // The extension of the program is replaced, not kept.
+    EXPECT_EQ(LocateSettingsFile(dir.file("program/quorvane.exe")), local());
+}
+
+TEST_F(SettingsFileLocation, MissingProgramFolderUsesWindowsDirectory) {
+    EXPECT_EQ(LocateSettingsFile(dir.file("gone/quorvane")), windows());
+}
+
+TEST_F(SettingsFileLocation, ReadOnlyProgramFolderUsesWindowsDirectory) {
+    std::filesystem::permissions(dir.file("program"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    if (::access(dir.file("program").c_str(), W_OK) == 0) {
+        GTEST_SKIP() << "this user writes into read-only folders";
+    }
+    EXPECT_EQ(LocateSettingsFile(program()), windows());
+}
+
+}  // namespace
+}  // namespace qv::app

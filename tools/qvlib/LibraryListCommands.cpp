@@ -1,0 +1,126 @@
+// qvlib libs / new-library: the layout application's library list, as the program reads it
+// from the layout configuration file, and a new library made the way the Library page makes
+// one.
+
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "Commands.h"
+#include "app/AppPaths.h"
+#include "libdb/LibFile.h"
+#include "libdb/LibrarySet.h"
+#include "libdb/MessageCatalogue.h"
+#include "libtext/MessageText.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace qv::tools {
+namespace {
+
+// The configuration file given, and the catalogue found through its "SystemDir".
+bool useConfiguration(const std::string& config, CommandIo& io) {
+    if (!platform::fileExists(config)) {
+        io.err << "qvlib: " << config << ": no such configuration file\n";
+        return false;
+    }
+    app::setLayoutConfigurationPath(config);
+    libdb::LibFileInit();
+    if (libdb::LoadMessageCatalogue() != 0) {
+        io.err << "qvlib: the message catalogue named by " << config << " cannot be loaded\n";
+        return false;
+    }
+    return true;
+}
+
+std::string flagLetters(const libdb::LibraryRecord& r) {
+    std::string value = libdb::formatLibraryListValue(r);
+    return value.substr(value.size() - 3);
+}
+
+void printLibrary(CommandIo& io, int place, const libdb::LibraryRecord& r) {
+    io.out << place << '\t' << r.name << '\t' << r.folder << '\t' << flagLetters(r) << '\n';
+}
+
+int listLibraries(const std::string& config, CommandIo& io) {
+    if (!useConfiguration(config, io)) {
+        return kExitCannot;
+    }
+    libdb::LibrarySet set;
+    int count = set.LoadLibraryList();
+    for (int place = 0; place < count; ++place) {
+        libdb::LibraryRecord r;
+        if (set.GetLibrary(place, r) == 0) {
+            printLibrary(io, place, r);
+        }
+    }
+    return kExitOk;
+}
+
+int newLibrary(const std::string& config, const std::string& target, CommandIo& io) {
+    platform::PathParts parts = platform::splitPath(target);
+    if (parts.base.empty()) {
+        io.err << "qvlib: " << target << " names no library: give FOLDER/NAME\n";
+        return kExitCannot;
+    }
+    if (!useConfiguration(config, io)) {
+        return kExitCannot;
+    }
+    // A bare name is a library in the current folder.
+    std::string folder = parts.drive + parts.dir;
+    if (folder.empty()) {
+        folder = platform::currentDirectory();
+    }
+    libdb::LibrarySet set;
+    set.LoadLibraryList();
+    int created = set.CreateLibrary(parts.base, folder);
+    int place = set.FindLibrary(parts.base);
+    if (place >= 0) {
+        set.SetLibraryFlags(place, 1, 1);
+        set.WriteLibraryList();
+        set.CloseAllLibraries();
+    }
+    if (created != 0) {
+        io.err << "qvlib: cannot create library " << parts.base << " in " << folder;
+        std::string why = libtext::libraryErrorText();
+        if (!why.empty()) {
+            io.err << ": " << why;
+        }
+        io.err << '\n';
+        return kExitProblem;
+    }
+    libdb::LibraryRecord r;
+    set.GetLibrary(place, r);
+    printLibrary(io, place, r);
+    return kExitOk;
+}
+
+}  // namespace
+
+// qvlib libs --config FILE
+void addLibsCommand(CLI::App& app, CommandRun& run) {
+    auto config = std::make_shared<std::string>();
+    CLI::App* sub = app.add_subcommand(
+        "libs", "Print the layout application's library list: PLACE NAME FOLDER FLAGS");
+    sub->add_option("--config", *config, "layout configuration file")->required();
+    sub->callback(
+        [config, &run] { run = [config](CommandIo& io) { return listLibraries(*config, io); }; });
+}
+
+// qvlib new-library --config FILE FOLDER/NAME
+void addNewLibraryCommand(CLI::App& app, CommandRun& run) {
+    auto config = std::make_shared<std::string>();
+    auto target = std::make_shared<std::string>();
+    CLI::App* sub = app.add_subcommand(
+        "new-library",
+        "Create the library FOLDER/NAME (its four files emptied) and put it in the list");
+    sub->add_option("--config", *config, "layout configuration file")->required();
+    sub->add_option("FOLDER/NAME", *target, "folder and library name")->required();
+    sub->callback([config, target, &run] {
+        run = [config, target](CommandIo& io) { return newLibrary(*config, *target, io); };
+    });
+}
+
+}  // namespace qv::tools
