@@ -39,7 +39,7 @@ class Qvlib : public test::ImportFixture {
         return {r.exitCode, test::readFile(dir.file("stdout")), test::readFile(dir.file("stderr"))};
     }
     ToolRun import(const std::string& file, const std::string& mode = "overwrite",
-               const std::string& input = {}, const std::string& library = {}) {
+                   const std::string& input = {}, const std::string& library = {}) {
         return qvlib({"import", "--config", config, "--library",
                       library.empty() ? libraryName() : library, "--mode", mode, file},
                      input);
@@ -56,8 +56,9 @@ TEST_F(Qvlib, ExampleRoundTripsThroughExportIntoTheSameBytes) {
 
     ToolRun out = qvlib({"export", pt3()});
     ASSERT_EQ(out.exitCode, 0) << out.err;
-    EXPECT_TRUE(
-        out.out.starts_with("*TROX-LIBRARY-PART-TYPES-V3\n\n\\00 DIP14:SO14 I TTL 4 4 2 0\n"))
+    EXPECT_TRUE(out.out.starts_with("*TROX-LIBRARY-PART-TYPES-V3\n\n")) << out.out;
+    EXPECT_NE(out.out.find("\n\\00 DIP14:SO14 I TTL 4 4 2 0 0 0\n@?4LS 74F 74HC\n"),
+              std::string::npos)
         << out.out;
     test::writeFile(dir.file("exported.txt"), out.out);
 
@@ -138,7 +139,7 @@ TEST_F(Qvlib, StepMessagesAndUsageErrors) {
 TEST_F(Qvlib, AskModeQuestionsAreAnsweredOnTheTerminal) {
     ASSERT_EQ(import(asciiFile("P OLD I\n")).exitCode, 0);
     std::string before = storedBody("P");
-    const std::string file = asciiFile("P NEW I\n\nQ D I\n");
+    const std::string file = asciiFile("P NEW I\n\nQ D I\n", "new.txt");
 
     ToolRun no = import(file, "ask", "n\n");
     EXPECT_EQ(no.exitCode, 0);
@@ -148,12 +149,12 @@ TEST_F(Qvlib, AskModeQuestionsAreAnsweredOnTheTerminal) {
     EXPECT_EQ(storedBody("P"), before);
 
     // No answer left: cancelled, so nothing is replaced and nothing after it is read.
-    ToolRun none = import(asciiFile("Q NEW I\n\nR D I\n"), "ask", "");
+    ToolRun none = import(asciiFile("Q NEW I\n\nR D I\n", "other.txt"), "ask", "");
     EXPECT_EQ(none.out, "stored 0\n");
     EXPECT_TRUE(storedBody("R").empty());
 
     ToolRun yes = import(file, "ask", "maybe\ny\nc\n");  // an unclear answer is asked again
-    EXPECT_EQ(yes.out, "stored 1\n");                // P replaced, then Q cancelled
+    EXPECT_EQ(yes.out, "stored 1\n");                    // P replaced, then Q cancelled
     EXPECT_NE(storedBody("P"), before);
 }
 
