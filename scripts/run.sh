@@ -26,4 +26,5 @@ echo "A fresh library $demo/lib/demo, with the example part types imported:"
 "$bin/qvlib" new-library --config "$config" "$demo/lib/demo"
 (cd "$demo" && "$root/$bin/qvlib" import --config "$config" --library "$demo/lib/demo" \
     "$root/examples/demo-parts.txt")
+echo "Its part types section (slot, key, entry flags, alias prefix length, body bytes):"
 "$bin/qvlib" list "$demo/lib/demo.pt3"
