@@ -24,7 +24,10 @@
 #include "libdb/ItemStore.h"
 #include "libdb/LibrarySet.h"
 #include "libdb/MessageCatalogue.h"
+#include "libtext/LibraryItem.h"
 #include "libtext/LibraryPartsImport.h"
+#include "libtext/LineReader.h"
+#include "libtext/PartTypesReader.h"
 #include "platform/Profile.h"
 
 namespace fs = std::filesystem;
@@ -42,9 +45,10 @@ void writePartType(std::ostream& out, int index, std::mt19937& rng) {
     const int alpha = grid ? gates * pinsPerGate : 0;
     const int attributes = pick(1, 5);
     const char* families[] = {"TTL", "CMOS", "LIN", "UND", "ECL"};
+    const bool metric = pick(0, 3) == 0;
     out << "PT" << index << "-" << pick(0, 99999) << " DIP" << (2 * pick(2, 20)) << ":SO"
-        << (2 * pick(2, 20)) << " " << (pick(0, 3) == 0 ? 'M' : 'I') << " " << families[pick(0, 4)]
-        << " " << attributes << " " << gates << " " << signalPins << " " << alpha << " 0 0\n";
+        << (2 * pick(2, 20)) << " " << (metric ? 'M' : 'I') << " " << families[pick(0, 4)] << " "
+        << attributes << " " << gates << " " << signalPins << " " << alpha << " 0 0\n";
     out << "\"Description\" Generated part type number " << index << "\n";
     for (int a = 1; a < attributes; ++a) {
         out << "\"Attribute " << a << "\" value " << pick(0, 1000000) << "\n";
@@ -60,7 +64,11 @@ void writePartType(std::ostream& out, int index, std::mt19937& rng) {
         }
     }
     for (int s = 0; s < signalPins; ++s) {
-        out << "SIGPIN " << (pin + s) << " " << pick(5, 25) << " SIG" << s << "\n";
+        // 0.1 to 6 mm, or 5 to 250 mils.
+        out << "SIGPIN " << (pin + s) << " "
+            << (metric ? std::to_string(pick(1, 60) / 10.0).substr(0, 3)
+                       : std::to_string(pick(5, 250)))
+            << " SIG" << s << "\n";
     }
     for (int a = 0; a < alpha; ++a) {
         out << char('A' + a / 8) << (a % 8 + 1) << (a % 8 == 7 || a + 1 == alpha ? "\n" : " ");
@@ -76,6 +84,25 @@ std::int64_t peakMemoryKiB() {
 
 double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
+}
+
+// The reading and checking alone, without the store: each item read into a fresh item as the
+// import does, nothing written. Separates the reader's share from the library file's.
+double readOnly(const std::string& input, int& items) {
+    auto start = std::chrono::steady_clock::now();
+    std::FILE* in = std::fopen(input.c_str(), "r");
+    qv::libtext::LineReader lines(in);
+    items = 0;
+    lines.readLine();  // the header line
+    while (auto line = lines.readLine()) {
+        qv::libtext::LibraryItem item;
+        qv::libtext::ItemProblem problem;
+        if (qv::libtext::parsePartType(lines, 3, item.record(), problem) == 0) {
+            ++items;
+        }
+    }
+    std::fclose(in);
+    return seconds(std::chrono::steady_clock::now() - start);
 }
 
 // The peer: read the file and write `bytes` bytes, both through buffered streams.
@@ -159,6 +186,9 @@ int main(int argc, char** argv) {
         baseTime = std::min(baseTime, baseline(input, (dir / "peer.bin").string(), libraryBytes));
     }
 
+    int readItems = 0;
+    const double readTime = readOnly(input, readItems);
+
     const double mb = static_cast<double>(inputBytes) / 1e6;
     std::printf("part types           %d generated, %d stored%s\n", parts, outcome.stored,
                 log.str().empty() ? "" : " (the log holds problems)");
@@ -167,9 +197,17 @@ int main(int argc, char** argv) {
     std::printf("import               %.3f s  %.0f part types/s  %.1f MB/s\n", importTime,
                 parts / importTime, mb / importTime);
     std::printf("baseline (read+write) %.3f s  %.1f MB/s\n", baseTime, mb / baseTime);
+    std::printf(
+        "reading and checking  %.3f s  %.0f part types/s (%d items, no store; %.2f x "
+        "baseline)\n",
+        readTime, readItems / readTime, readItems, readTime / baseTime);
     std::printf("ratio import/baseline %.2f (target: at most 3)\n", importTime / baseTime);
     std::printf("peak memory          %.1f MiB (target: under 64)\n", peak / 1024.0);
 
+    if (!log.str().empty()) {
+        std::string text = log.str();
+        std::fprintf(stderr, "first problems of the log:\n%s\n", text.substr(0, 600).c_str());
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
     return outcome.stored == parts ? 0 : 1;
