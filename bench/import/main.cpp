@@ -2,7 +2,7 @@
 // a fresh library, against a baseline that only reads the same file and writes as many bytes
 // as the library file holds, with plain buffered I/O, in the same run.
 //
-//   import_bench [PARTS]     (default 20000)
+//   bench_import [PARTS]     (default 20000)
 //
 // Prints part types per second, input MB/s, peak memory and the ratio import / baseline.
 
@@ -111,7 +111,7 @@ double baseline(const std::string& input, const std::string& output, std::uintma
     std::FILE* in = std::fopen(input.c_str(), "r");
     std::FILE* out = std::fopen(output.c_str(), "wb");
     if (in == nullptr || out == nullptr) {
-        std::cerr << "import_bench: cannot open the baseline's files\n";
+        std::cerr << "bench_import: cannot open the baseline's files\n";
         std::exit(2);
     }
     std::vector<char> buffer(8192);
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
                                         fs::path(QV_BOARDWRIGHT_MDB).parent_path().string());
     qv::app::setLayoutConfigurationPath(config);
     if (qv::libdb::LoadMessageCatalogueFrom(QV_BOARDWRIGHT_MDB) != 0) {
-        std::cerr << "import_bench: no message catalogue at " << QV_BOARDWRIGHT_MDB << "\n";
+        std::cerr << "bench_import: no message catalogue at " << QV_BOARDWRIGHT_MDB << "\n";
         return 2;
     }
     const std::string folder = (dir / "lib").string() + "/";
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         qv::libdb::LibrarySet set;
         set.LoadLibraryList();
         if (set.CreateLibrary("bench", folder) != 0) {
-            std::cerr << "import_bench: cannot create the library\n";
+            std::cerr << "bench_import: cannot create the library\n";
             return 2;
         }
     }

@@ -94,12 +94,17 @@ LibFileEntry decodeEntry(const unsigned char* in) {
 }
 
 int compareKeys(const char* a, const char* b) {
-    std::size_t la = keyLength(a), lb = keyLength(b);
-    int c = std::memcmp(a, b, la < lb ? la : lb);
-    if (c != 0) {
-        return c;
+    // Byte by byte: keys usually differ early, so this stops long before the terminator.
+    for (int i = 0; i < kLibFileKeyField; ++i) {
+        auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca != cb) {
+            return ca < cb ? -1 : 1;
+        }
+        if (ca == 0) {
+            return 0;
+        }
     }
-    return la < lb ? -1 : (la > lb ? 1 : 0);
+    return 0;
 }
 
 }  // namespace qv::libdb

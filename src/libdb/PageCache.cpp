@@ -25,6 +25,7 @@ void PageCache::attach(unsigned char* block, std::int64_t size) {
 }
 
 void PageCache::detach() {
+    slotOfPage_.clear();
     block_ = nullptr;
     pages_ = 0;
     nextVictim_ = 0;
@@ -32,12 +33,10 @@ void PageCache::detach() {
 }
 
 int PageCache::find(std::int64_t page) const {
-    for (int slot = 0; slot < pages_; ++slot) {
-        if (pageNumber(slot) == page) {
-            return slot;
-        }
+    if (page < 0 || page >= static_cast<std::int64_t>(slotOfPage_.size())) {
+        return -1;
     }
-    return -1;
+    return slotOfPage_[static_cast<std::size_t>(page)];
 }
 
 int PageCache::takeVictim() {
@@ -59,6 +58,20 @@ int PageCache::validBytes(int slot) const {
 }
 
 void PageCache::setPage(int slot, std::int64_t page, int valid) {
+    std::int64_t old = pageNumber(slot);
+    if (find(old) == slot) {
+        slotOfPage_[static_cast<std::size_t>(old)] = -1;
+    }
+    if (page >= 0) {
+        if (page >= static_cast<std::int64_t>(slotOfPage_.size())) {
+            slotOfPage_.resize(static_cast<std::size_t>(page) + 1, -1);
+        }
+        slotOfPage_[static_cast<std::size_t>(page)] = slot;
+    }
+    writeDescriptor(slot, page, valid);
+}
+
+void PageCache::writeDescriptor(int slot, std::int64_t page, int valid) {
     auto number = static_cast<std::int32_t>(page);
     std::uint16_t dirty = 0;
     std::memcpy(descriptor(slot), &number, sizeof number);
@@ -72,8 +85,9 @@ void PageCache::setValid(int slot, int valid) {
 }
 
 void PageCache::dropAll() {
+    slotOfPage_.clear();
     for (int slot = 0; slot < pages_; ++slot) {
-        drop(slot);
+        writeDescriptor(slot, -1, 0);
     }
 }
 

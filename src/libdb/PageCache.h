@@ -9,8 +9,11 @@
 // Page p holds the file bytes [4096p, 4096p + 4096); a page read at the end of the file holds
 // fewer valid bytes, and bytes past those are never handed out.
 // Descriptors are read and written with memcpy: the block has no alignment promise.
+// Which slot holds a page is also kept in a map beside the block, so that a look-up costs the
+// same with 2 pages as with 500; the descriptors stay the record of what each slot holds.
 
 #include <cstdint>
+#include <vector>
 
 namespace qv::libdb {
 
@@ -52,11 +55,13 @@ class PageCache {
     std::int64_t memorySize() const { return std::int64_t{pages_} * kPageSize; }
 
   private:
+    void writeDescriptor(int slot, std::int64_t page, int valid);
     std::int64_t dataStart() const { return kHeaderCopy + std::int64_t{pages_} * kDescriptorSize; }
     unsigned char* descriptor(int slot) const {
         return block_ + kHeaderCopy + std::int64_t{slot} * kDescriptorSize;
     }
 
+    std::vector<std::int32_t> slotOfPage_;  // -1: not cached
     unsigned char* block_ = nullptr;
     int pages_ = 0;
     int nextVictim_ = 0;

@@ -54,6 +54,18 @@ inline std::string keyNumber(int i) {
     return key;
 }
 
+// A built file of `n` entries K00000, K00002, ... (even numbers, so odd ones fit between),
+// with bodies of 1..90 bytes (every seventh without body).
+inline std::string builtFile(int n, int capacity, int generation = 0) {
+    SectionFileBuilder b;
+    b.capacity(capacity).generation(generation);
+    for (int i = 0; i < n; ++i) {
+        std::string key = keyNumber(2 * i);
+        b.add({key, i % 7 == 3 ? "" : bodyFor(key, 1 + i % 90), i % 256, 255 - i % 256});
+    }
+    return b.bytes();
+}
+
 class EngineTest : public ::testing::Test {
   protected:
     void SetUp() override {

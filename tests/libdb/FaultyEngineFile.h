@@ -4,6 +4,7 @@
 // opener can refuse read-write opens as a read-only file would. Everything else goes to a
 // real file.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,9 +15,17 @@ namespace qv::libdb::test {
 enum class FaultOp { Seek, SeekEnd, Read, Write, Lock, Unlock, Close };
 
 struct FaultPlan {
+    using Match = std::function<bool(std::int64_t position, std::int64_t size)>;
+    FaultPlan() = default;
+    FaultPlan(FaultOp o, int n = 1, bool shortened = false, Match m = {})
+        : op(o), nth(n), shortTransfer(shortened), match(std::move(m)) {}
+
     FaultOp op = FaultOp::Write;
-    int nth = 1;                 // 1: the first call of `op` after arming
+    int nth = 1;                 // 1: the first matching call of `op` after arming
     bool shortTransfer = false;  // reads and writes: move half the bytes and report that
+    // Only calls at this file position (seek target, transfer start, lock start) and of this
+    // size (transfer or lock length) count; null counts every call.
+    Match match;
 };
 
 class FaultController {
@@ -31,7 +40,8 @@ class FaultController {
 
     // True when this call is the one to fail (it then disarms).
     bool fail(FaultOp op, std::int64_t position, std::int64_t size) {
-        if (!armed_ || op != plan_.op || ++seen_ < plan_.nth) {
+        if (!armed_ || op != plan_.op || (plan_.match && !plan_.match(position, size)) ||
+            ++seen_ < plan_.nth) {
             return false;
         }
         armed_ = false;

@@ -22,18 +22,6 @@ using qv::test::writeFile;
 
 class LibFile : public EngineTest {};
 
-// A built file of `n` entries K00000, K00002, ... (even numbers, so odd ones fit between),
-// with bodies of 1..90 bytes (every seventh without body).
-std::string builtFile(int n, int capacity, int generation = 0) {
-    SectionFileBuilder b;
-    b.capacity(capacity).generation(generation);
-    for (int i = 0; i < n; ++i) {
-        std::string key = keyNumber(2 * i);
-        b.add({key, i % 7 == 3 ? "" : bodyFor(key, 1 + i % 90), i % 256, 255 - i % 256});
-    }
-    return b.bytes();
-}
-
 TEST_F(LibFile, NewFileHoldsHeaderAndZeroIndex) {
     ASSERT_EQ(LibFileCreate(path, 256, 3), LF_OK);
     std::string bytes = readFile(path);

@@ -1,0 +1,94 @@
+#pragma once
+// The cross reference between schematic and layout names, read from the ".PXR" file that the
+// netlister writes beside the design. Two tables:
+//  - layoutMap: (schematic type, layout name) to the schematic objects it stands for: a layout
+//    component to its symbol instances, a layout net to one item per sheet on which it has
+//    pins, a layout pin to the pin of one instance;
+//  - schematicMap: a schematic name (instance identifier, schematic pin "instance.pin" or
+//    schematic net; one namespace) to its layout name.
+//
+// The file, line by line:
+//   Net_Cross_Reference          a Net section: "layout-net schematic-net" per line
+//   ...
+//   End_Net_Cross_Reference
+//   Pin_Cross_Reference          a Pin section: nested levels, one per line holding "(",
+//   ( U1                           closed by a line holding ")" and no "(":
+//    ( x "$1I12"                   component, then each of its instances,
+//     ( 1 GND )                    then "pin net" for each pin of the instance
+//    )
+//   )
+//   End_Pin_Cross_Reference
+// Only the first two words of a line count (see CrossWords.h); empty lines are skipped.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "crossprobe/CrossWords.h"
+#include "crossprobe/LayoutMap.h"
+#include "crossprobe/NameMap.h"
+#include "crossprobe/SelectionList.h"
+
+namespace qv::crossprobe {
+
+class CrossTable {
+  public:
+    CrossTable() = default;
+    virtual ~CrossTable() = default;
+    CrossTable(const CrossTable&) = delete;
+    CrossTable& operator=(const CrossTable&) = delete;
+
+    // Replaces the tables with what the file says. False when the file cannot be opened or
+    // read (the tables are then empty); true otherwise, also for an empty file.
+    bool load(const std::string& fileName);
+
+    // Empties both tables.
+    void clear();
+
+    // The number of layoutMap entries: nonzero means loaded.
+    size_t isLoaded() const { return layoutMap.size(); }
+
+    // The schematic objects of a layout object, or null when the table does not know it.
+    // Valid until the next load or clear.
+    const SelectionList* lookup(std::string_view layoutName, int32_t schematicType) const;
+
+    // The layout name of a schematic name, compared case-sensitively. The type is not used:
+    // instances, pins and nets share one namespace.
+    std::optional<std::string> reverseLookup(std::string_view schematicName,
+                                             int32_t schematicType = 0) const;
+
+    // The sheets of a schematic net's layout net, in list order; empty when the net is unknown.
+    std::vector<int32_t> netSheets(std::string_view schematicNet) const;
+
+    // Every layoutMap entry, in no particular order: f(type, layout name, list).
+    template <class F>
+    void forEachLayoutEntry(F&& f) const {
+        layoutMap.forEach(f);
+    }
+
+    // Every schematicMap entry, in no particular order: f(schematic name, layout name).
+    template <class F>
+    void forEachSchematicEntry(F&& f) const {
+        schematicMap.forEach(f);
+    }
+
+    uint32_t layoutBucketCount() const { return layoutMap.bucketCount(); }
+
+  private:
+    class LineReader;
+
+    bool readNetSection(LineReader& in);
+    bool readPinSection(LineReader& in);
+    void readPinLevel(LineReader& in, std::string_view line);
+    void handlePinWords(int depth, const Words& words, std::string_view parent);
+    void addNetEntries();
+
+    std::string currentComponent;  // the component whose Pin block is being read
+    LayoutMap layoutMap;
+    NameMap schematicMap;
+    std::vector<std::string> sectionNets_;  // schematic nets of the Net section being read
+};
+
+}  // namespace qv::crossprobe
