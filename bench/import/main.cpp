@@ -2,7 +2,7 @@
 // a fresh library, against a baseline that only reads the same file and writes as many bytes
 // as the library file holds, with plain buffered I/O, in the same run.
 //
-//   bench_import [PARTS]     (default 20000)
+//   bench/run.sh import [PARTS]     (default 20000)
 //
 // Prints part types per second, input MB/s, peak memory and the ratio import / baseline.
 
