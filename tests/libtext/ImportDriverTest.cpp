@@ -106,6 +106,29 @@ TEST_F(ImportDriver, RejectedItemsAreLoggedAndReadingResumesAfterTheBlankLine) {
     EXPECT_EQ(test::readFile(logFile()), "");
 }
 
+TEST_F(ImportDriver, LoggedEntriesCarryTheirValuesEachInItsOwnWay) {
+    // Numbers and letters each put a blank in front of the message; texts are appended after
+    // a blank; the name in angle brackets comes last, then the offending line.
+    struct Case {
+        std::string item;
+        std::string entry;
+    };
+    for (const Case& c : {
+             Case{"P D I T 0 2\nG1 4\n1 2 3 4\nG1 3\n5 6 7\n",
+                  "\n  Gates of one swap type differ B A <P> \n5 6 7\n"},
+             Case{"P D I T 0 0 1\nSIGPIN 3 1X GND\n",
+                  "\nSignal pin dimension is not a valid number 1X <P> \nSIGPIN 3 1X GND\n"},
+             Case{"P D I T 0 0 1\nSIGPIN 3 250.01 GND\n",
+                  "\n Signal pin dimension is out of range 3 250.01 <P> \nSIGPIN 3 250.01 GND\n"},
+             Case{"P D I T 0 1\nG5 2049\n",
+                  "\n  Gate pin count must be between 0 and 2048 A 2049 <P> \nG5 2049\n"},
+         }) {
+        shownLog.str("");
+        EXPECT_EQ(import(c.item), 0);
+        EXPECT_EQ(shownLog.str(), c.entry + "\n") << c.item;
+    }
+}
+
 TEST_F(ImportDriver, EndLineStopsTheImport) {
     EXPECT_EQ(import("A D I\n\n*END* of the part types\nB D I\n"), 1);
     EXPECT_TRUE(storedBody("B").empty());
