@@ -8,6 +8,8 @@ const std::vector<AddCommand>& qvlibCommands() {
         addListCommand,
         addCheckCommand,
         addCreateCommand,
+        addImportCommand,
+        addExportCommand,
         addLibsCommand,
         addNewLibraryCommand,
         addShowCommand,

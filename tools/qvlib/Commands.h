@@ -35,6 +35,8 @@ void addHeaderCommand(CLI::App& app, CommandRun& run);
 void addListCommand(CLI::App& app, CommandRun& run);
 void addCheckCommand(CLI::App& app, CommandRun& run);
 void addCreateCommand(CLI::App& app, CommandRun& run);
+void addImportCommand(CLI::App& app, CommandRun& run);
+void addExportCommand(CLI::App& app, CommandRun& run);
 void addLibsCommand(CLI::App& app, CommandRun& run);
 void addNewLibraryCommand(CLI::App& app, CommandRun& run);
 void addShowCommand(CLI::App& app, CommandRun& run);
