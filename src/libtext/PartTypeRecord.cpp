@@ -7,11 +7,20 @@ namespace qv::libtext {
 
 namespace {
 
+// memcpy of a view that may be empty (an empty view may carry a null pointer, which memcpy
+// must not be given).
+void copyBytes(void* to, std::string_view text, std::size_t limit = std::string_view::npos) {
+    std::size_t n = std::min(text.size(), limit);
+    if (n > 0) {
+        std::memcpy(to, text.data(), n);
+    }
+}
+
 // Copies text into a fixed field and zeroes the rest (the field must have room for the NUL).
 template <std::size_t N>
 void putText(std::array<char, N>& field, std::string_view text) {
     field.fill(0);
-    std::memcpy(field.data(), text.data(), std::min(text.size(), N - 1));
+    copyBytes(field.data(), text, N - 1);
 }
 
 template <std::size_t N>
@@ -43,8 +52,10 @@ const char* recordFillName(RecordFill result) {
     return "?";
 }
 
+// Every other member starts zero through its initializer: zeroing the tables once more here
+// doubled the cost of each new record.
 PartTypeRecord::PartTypeRecord() {
-    reset();
+    putText(logicFamily, "UND");
 }
 
 void PartTypeRecord::reset() {
@@ -121,9 +132,9 @@ RecordFill PartTypeRecord::addAttribute(std::string_view attrName, std::string_v
         return RecordFill::Full;
     }
     std::uint8_t* out = attributes.data() + attributeUsed_;
-    std::memcpy(out, attrName.data(), attrName.size());
+    copyBytes(out, attrName);
     out[attrName.size()] = 0x01;
-    std::memcpy(out + attrName.size() + 1, value.data(), value.size());
+    copyBytes(out + attrName.size() + 1, value);
     out[need - 1] = 0;
     attributeUsed_ += need;
     ++attributeCount;
@@ -195,7 +206,7 @@ RecordFill PartTypeRecord::addPin(std::int16_t pinNumber, std::uint8_t pinSwap, 
             return RecordFill::Full;
         }
         pin.nameOffset = static_cast<std::int16_t>(pinNameUsed_);
-        std::memcpy(pinNameText.data() + pinNameUsed_, pinName.data(), pinName.size());
+        copyBytes(pinNameText.data() + pinNameUsed_, pinName);
         pinNameText[pinNameUsed_ + pinName.size()] = 0;
         pinNameUsed_ += pinName.size() + 1;
     }

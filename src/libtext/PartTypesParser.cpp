@@ -209,7 +209,7 @@ int Parser::attributes(int lineCount) {
             continue;
         }
         std::string attrName;
-        std::string_view value = "";  // never a null view: it is copied with memcpy
+        std::string_view value;
         if (version_ == 3) {
             if (line_.front() == '"') {
                 // A quoted name, "" standing for one quote; an unmatched quote runs to the end.

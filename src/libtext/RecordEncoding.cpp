@@ -104,8 +104,10 @@ int encode(PartTypeRecord& record, std::string_view entryKey, std::span<std::uin
     // The stored name is the key the entry was made under.
     std::size_t nul = entryKey.find('\0');
     entryKey = entryKey.substr(0, std::min({nul, entryKey.size(), record.name.size() - 1}));
-    record.name.fill(0);
-    std::memcpy(record.name.data(), entryKey.data(), entryKey.size());
+    // The key may be a view of the record's own name: build the field apart, then store it.
+    NameField stored{};
+    std::copy(entryKey.begin(), entryKey.end(), stored.begin());
+    record.name = stored;
 
     Writer w(buffer.data());
     w.bytes(record.name.data(), record.name.size());

@@ -58,6 +58,15 @@ TEST(RecordEncoding, OneDecalAndNothingElseIs227Bytes) {
     EXPECT_EQ(std::string(r->name.data()), "KEY1") << "the record takes the entry's key";
 }
 
+TEST(RecordEncoding, KeyGivenAsAViewOfTheRecordsOwnName) {
+    auto r = std::make_unique<PartTypeRecord>();
+    ASSERT_EQ(r->setName("74LS00"), RecordFill::Ok);
+    ASSERT_EQ(r->addAttribute("VALUE", std::string_view()), RecordFill::Ok);  // empty, null view
+    Bytes out = encodeAll(*r, std::string_view(r->name.data()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.data())), "74LS00");
+    EXPECT_EQ(std::string(r->name.data()), "74LS00");
+}
+
 TEST(RecordEncoding, EveryPartInItsPlace) {
     auto r = std::make_unique<PartTypeRecord>();
     r->units = 'M';
