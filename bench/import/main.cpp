@@ -134,7 +134,16 @@ double baseline(const std::string& input, const std::string& output, std::uintma
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int parts = argc > 1 ? std::atoi(argv[1]) : 20000;
+    int parts = 20000;
+    if (argc > 1) {
+        char* end = nullptr;
+        long n = std::strtol(argv[1], &end, 10);
+        if (argc > 2 || *end != '\0' || n < 1 || n > 1000000) {
+            std::cerr << "usage: bench_import [PARTS]   (1 to 1000000 part types, default 20000)\n";
+            return 2;
+        }
+        parts = static_cast<int>(n);
+    }
     fs::path dir = fs::temp_directory_path() / ("qv-import-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir / "lib");
 
