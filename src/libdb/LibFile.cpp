@@ -711,16 +711,27 @@ LibFileResult LibFileFind(int handle, LibFileEntry& entry) {
     return finishUnchanged(*s, rc);
 }
 
-LibFileResult LibFileInsert(int handle, LibFileEntry& entry) {
-    HandleSlot* s = openSlot(handle);
+namespace {
+
+// The start of every index-changing operation: an open, writable handle and its header read
+// under the header lock (held on success only).
+LibFileResult beginIndexChange(int handle, HandleSlot*& s, LibFileHeader& h) {
+    s = openSlot(handle);
     if (!s) {
         return LF_SEEK_FAILED;
     }
     if (s->readOnly) {
         return LF_READ_ONLY;
     }
+    return readHeaderLocked(*s, h);
+}
+
+}  // namespace
+
+LibFileResult LibFileInsert(int handle, LibFileEntry& entry) {
+    HandleSlot* s = nullptr;
     LibFileHeader h;
-    if (LibFileResult rc = readHeaderLocked(*s, h)) {
+    if (LibFileResult rc = beginIndexChange(handle, s, h)) {
         return rc;
     }
     if (!keyStorable(entry) || entry.dataLength < 0) {
@@ -774,15 +785,9 @@ LibFileResult LibFileInsert(int handle, LibFileEntry& entry) {
 }
 
 LibFileResult LibFileDelete(int handle, LibFileEntry& entry) {
-    HandleSlot* s = openSlot(handle);
-    if (!s) {
-        return LF_SEEK_FAILED;
-    }
-    if (s->readOnly) {
-        return LF_READ_ONLY;
-    }
+    HandleSlot* s = nullptr;
     LibFileHeader h;
-    if (LibFileResult rc = readHeaderLocked(*s, h)) {
+    if (LibFileResult rc = beginIndexChange(handle, s, h)) {
         return rc;
     }
     SearchResult r;
@@ -807,15 +812,9 @@ LibFileResult LibFileDelete(int handle, LibFileEntry& entry) {
 }
 
 LibFileResult LibFileReplace(int handle, LibFileEntry& entry) {
-    HandleSlot* s = openSlot(handle);
-    if (!s) {
-        return LF_SEEK_FAILED;
-    }
-    if (s->readOnly) {
-        return LF_READ_ONLY;
-    }
+    HandleSlot* s = nullptr;
     LibFileHeader h;
-    if (LibFileResult rc = readHeaderLocked(*s, h)) {
+    if (LibFileResult rc = beginIndexChange(handle, s, h)) {
         return rc;
     }
     if (entry.dataLength < 0) {
