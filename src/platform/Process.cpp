@@ -23,61 +23,27 @@ std::vector<char*> cArgs(const std::vector<std::string>& argv) {
     return out;
 }
 
-// posix_spawnp with an optional working folder. The working folder is set by a tiny
-// intermediate step: glibc 2.36 has no posix_spawn_file_actions_addchdir, so the child is
-// started through fork + chdir + execvp instead when a folder is asked for.
+// posix_spawnp, in `workDir` when one is given. glibc reports a failed chdir or exec of the
+// child as the spawn's own result, so "could not start" never looks like an exit code.
 pid_t spawn(const std::vector<std::string>& argv, const std::string& workDir, std::string& error) {
     if (argv.empty() || argv[0].empty()) {
         error = "no program given";
         return -1;
     }
     std::vector<char*> args = cArgs(argv);
-    if (workDir.empty()) {
-        pid_t pid = -1;
-        int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
-        if (rc != 0) {
-            error = argv[0] + ": " + std::strerror(rc);
-            return -1;
-        }
-        return pid;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    int rc = 0;
+    if (!workDir.empty()) {
+        rc = posix_spawn_file_actions_addchdir_np(&actions, workDir.c_str());
     }
-    // A pipe closed on exec tells the parent whether chdir and exec succeeded.
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) {
-        error = std::strerror(errno);
-        return -1;
+    pid_t pid = -1;
+    if (rc == 0) {
+        rc = ::posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     }
-    pid_t pid = ::fork();
-    if (pid < 0) {
-        error = std::strerror(errno);
-        ::close(fds[0]);
-        ::close(fds[1]);
-        return -1;
-    }
-    if (pid == 0) {
-        ::close(fds[0]);
-        int err = 0;
-        if (::chdir(workDir.c_str()) != 0) {
-            err = errno;
-        } else {
-            ::execvp(args[0], args.data());
-            err = errno;
-        }
-        ssize_t ignored = ::write(fds[1], &err, sizeof err);
-        (void)ignored;
-        ::_exit(127);
-    }
-    ::close(fds[1]);
-    int childErr = 0;
-    ssize_t n;
-    do {
-        n = ::read(fds[0], &childErr, sizeof childErr);
-    } while (n < 0 && errno == EINTR);
-    ::close(fds[0]);
-    if (n == static_cast<ssize_t>(sizeof childErr)) {
-        int status;
-        ::waitpid(pid, &status, 0);
-        error = argv[0] + ": " + std::strerror(childErr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        error = argv[0] + ": " + std::strerror(rc);
         return -1;
     }
     return pid;
