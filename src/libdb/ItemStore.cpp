@@ -101,6 +101,33 @@ int bindingLocate(const std::string& library, const std::string& item, LibrarySe
     return LocateItem(library, item, section, libraryOut);
 }
 
+// The current library set when it holds libraries; otherwise null, with the warning shown and
+// the result to give in `failure`.
+LibrarySet* usableLibrarySet(int& failure) {
+    LibrarySet* set = GetLibrarySet();
+    if (set == nullptr) {
+        warn(kNoLibraryList);
+        failure = kStoreFailed;
+        return nullptr;
+    }
+    if (set->LibraryCount() == 0) {
+        warn(kNoLibraries);
+        failure = kStoreNoLibraries;
+        return nullptr;
+    }
+    return set;
+}
+
+// The place of a library named in a call; -1 after the "not in the list" message.
+int namedLibrary(LibrarySet& set, const std::string& libraryName) {
+    int place = set.FindLibrary(libraryName);
+    if (place < 0) {
+        libtext::composeFormatted(kMsgNotInList, {libraryName});
+        warn(libtext::libraryErrorText());
+    }
+    return place;
+}
+
 }  // namespace
 
 int libraryStoreMode() {
@@ -227,14 +254,10 @@ int StoreLibraryItem(libtext::LibraryItem& item, LibrarySection section,
 
 int StoreInLibrary(const std::string& libraryName, const std::string& itemName,
                    LibrarySection section, PartTypeRecord& record, int mode) {
-    LibrarySet* set = GetLibrarySet();
+    int failure = 0;
+    LibrarySet* set = usableLibrarySet(failure);
     if (set == nullptr) {
-        warn(kNoLibraryList);
-        return kStoreFailed;
-    }
-    if (set->LibraryCount() == 0) {
-        warn(kNoLibraries);
-        return kStoreNoLibraries;
+        return failure;
     }
     record.name.fill(0);
     std::memcpy(record.name.data(), itemName.data(),
@@ -243,10 +266,8 @@ int StoreInLibrary(const std::string& libraryName, const std::string& itemName,
         warn(GetMessageText(kMsgNoTargetLibrary));
         return kStoreNoLibraryNamed;
     }
-    int place = set->FindLibrary(libraryName);
+    int place = namedLibrary(*set, libraryName);
     if (place < 0) {
-        libtext::composeFormatted(kMsgNotInList, {libraryName});
-        warn(libtext::libraryErrorText());
         return kStoreNotInList;
     }
     if (mode == STORE_KEEP && FindItemInLibraries(*set, -1, section, itemName) >= 0) {
@@ -270,21 +291,15 @@ int StoreInLibrary(const std::string& libraryName, const std::string& itemName,
 
 int LocateItem(const std::string& libraryName, const std::string& itemName, LibrarySection section,
                std::string* libraryOut) {
-    LibrarySet* set = GetLibrarySet();
+    int failure = 0;
+    LibrarySet* set = usableLibrarySet(failure);
     if (set == nullptr) {
-        warn(kNoLibraryList);
-        return kStoreFailed;
-    }
-    if (set->LibraryCount() == 0) {
-        warn(kNoLibraries);
-        return kStoreNoLibraries;
+        return failure;
     }
     int library = -1;
     if (!libraryName.empty()) {
-        library = set->FindLibrary(libraryName);
+        library = namedLibrary(*set, libraryName);
         if (library < 0) {
-            libtext::composeFormatted(kMsgNotInList, {libraryName});
-            warn(libtext::libraryErrorText());
             return kStoreNotInList;
         }
     }
