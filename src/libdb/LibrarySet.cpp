@@ -431,9 +431,16 @@ int LibrarySet::OpenAllLibraries() {
     const std::string tail = "\n" + GetMessageText(kMsgLeftOut);
     std::string text = GetMessageText(kMsgLibrariesNotOpened) + "\n";
     for (std::size_t i = 0; i < failed.size(); ++i) {
-        std::string piece = (i == 0 ? "" : (i % 8 == 0 ? ",\n" : ", ")) + failed[i];
+        // Names separated by ", ", and a line feed after every eighth one.
+        std::string piece = failed[i];
+        if (i + 1 < failed.size()) {
+            piece += ", ";
+        }
+        if ((i + 1) % 8 == 0) {
+            piece += "\n";
+        }
         if (text.size() + piece.size() + tail.size() > kWarningMax) {
-            text += ", ...";
+            text += "...";
             break;
         }
         text += piece;

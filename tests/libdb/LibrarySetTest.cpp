@@ -151,6 +151,21 @@ TEST(LibrarySet, LibrariesTheListCouldNotReadBackAreRefused) {
     EXPECT_FALSE(platform::fileExists(world.libs + "a\"b.pt3"));
 }
 
+TEST(LibrarySet, FailedLibrariesAreListedEightToALine) {
+    LibraryWorld world;
+    for (int n = 1; n <= 9; ++n) {
+        // Search-enabled libraries whose files do not exist.
+        world.setListValue(n, "\"g" + std::to_string(n) + "\" \"" + world.libs + "\" YYN");
+    }
+    LibrarySet set;
+    ASSERT_EQ(set.LoadLibraryList(), 9);
+    EXPECT_EQ(set.OpenAllLibraries(), -2);
+    ASSERT_EQ(world.desktop.boxes.size(), 1u);
+    EXPECT_EQ(world.desktop.boxes[0].text,
+              "These libraries could not be opened:\ng1, g2, g3, g4, g5, g6, g7, g8, \ng9\n"
+              "They are left out of the search.");
+}
+
 TEST(LibrarySet, VersionTwoFileIsRefusedWhileOthersOpen) {
     LibraryWorld world;
     {
