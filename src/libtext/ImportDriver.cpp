@@ -76,6 +76,12 @@ int importLibraryFile(libdb::LibrarySet& set, const std::string& path, int libra
     gFileVersion = kFileVersionUnknown;
     auto line = lines.readLine();
     if (!line) {
+        // Nothing to read is an empty file; a failed read (a folder, an I/O error) is a file
+        // that cannot be read at all.
+        if (std::ferror(file.get())) {
+            composeFormatted(kMsgCannotOpenFile, {path});
+            return refuse();
+        }
         return 0;
     }
     if (line->front() == '*') {

@@ -76,6 +76,13 @@ TEST_F(ImportDriver, FileThatCannotBeOpenedIsRefused) {
     EXPECT_EQ(importLibraryFile(set, missing, 0, kPartTypes, &refused), 0);
     EXPECT_TRUE(refused);
     EXPECT_EQ(libraryErrorText(), "Could not open library file " + missing);
+
+    // A folder opens on this system but cannot be read: refused the same way, not taken for
+    // an empty file.
+    refused = false;
+    EXPECT_EQ(importLibraryFile(set, dir.path(), 0, kPartTypes, &refused), 0);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(libraryErrorText(), "Could not open library file " + dir.path());
 }
 
 TEST_F(ImportDriver, RejectedItemsAreLoggedAndReadingResumesAfterTheBlankLine) {
