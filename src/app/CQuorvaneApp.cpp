@@ -143,7 +143,8 @@ void CQuorvaneApp::LoadSettings() {
 
     editor = file.getString(kGeneral, kEditor, "");
     if (editor.empty()) {
-        editor = ReadLayoutSetting(kGeneral, kEditor, kDefaultEditor);
+        // This one value has a path-sized buffer, not the usual 255 characters.
+        editor = ReadLayoutSetting(kGeneral, kEditor, kDefaultEditor, platform::kMaxPath);
     }
 
     ecoRegisteredParts = file.getInt(kEcoRegistered, kParts, 1);

@@ -41,9 +41,9 @@ std::optional<std::string> candidateFromRegistry() {
     return candidateBeside(program);
 }
 
-void refuseTooLong(const std::string& what) {
+void refuseTooLong(const std::string& what, std::size_t maxLength = kLayoutValueMax) {
     StdDialog dialog;
-    dialog.DisplayMessage(what + " is longer than " + std::to_string(kLayoutValueMax) +
+    dialog.DisplayMessage(what + " is longer than " + std::to_string(maxLength) +
                               " characters and is not used.",
                           kMsgWarning);
 }
@@ -95,7 +95,7 @@ int LocateLayoutConfiguration() {
 }
 
 std::string ReadLayoutSetting(std::string_view section, std::string_view key,
-                              std::string_view fallback) {
+                              std::string_view fallback, std::size_t maxLength) {
     if (section.empty() || key.empty()) {
         return std::string(fallback);
     }
@@ -104,9 +104,10 @@ std::string ReadLayoutSetting(std::string_view section, std::string_view key,
     if (!value || value->empty()) {
         return std::string(fallback);
     }
-    if (value->size() > kLayoutValueMax) {
+    if (value->size() > maxLength) {
         refuseTooLong("The value of \"" + std::string(key) + "\" in section \"" +
-                      std::string(section) + "\" of " + layoutConfigurationPath());
+                          std::string(section) + "\" of " + layoutConfigurationPath(),
+                      maxLength);
         return std::string(fallback);
     }
     return *value;

@@ -41,9 +41,11 @@ LayoutProgramPathProvider SetLayoutProgramPathProvider(LayoutProgramPathProvider
 int LocateLayoutConfiguration();
 
 // The value of section/key, or `fallback` when section or key is empty, the value is absent
-// or empty, or it is longer than kLayoutValueMax (the user is told).
+// or empty, or it is longer than `maxLength` (the user is told). Most values are read into
+// 255-character buffers; a caller with a larger one says so.
 std::string ReadLayoutSetting(std::string_view section, std::string_view key,
-                              std::string_view fallback = {});
+                              std::string_view fallback = {},
+                              std::size_t maxLength = kLayoutValueMax);
 
 // Writes section/key = value (nullopt deletes the key) when section and key are both given.
 // False when nothing was written.

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <vector>
 #include <unistd.h>
 
 #include <filesystem>
@@ -148,7 +150,17 @@ TEST_F(SettingsTest, EditorFallsBackToLayoutConfigurationThenNotepad) {
         {"[General]\nEditor=\n", "[General]\nOther=x\n", "notepad"},
         {"", "[General]\nEditor=\n", "notepad"},
     };
-    for (const Case& c : cases) {
+    // The editor command may fill a path-sized buffer: 259 characters are taken, 260 are not.
+    const std::string longest(259, 'e');
+    const std::string layoutLongest = "[General]\nEditor=" + longest + "\n";
+    const std::string layoutTooLong = "[General]\nEditor=" + longest + "x\n";
+    const Case lengthCases[] = {
+        {"", layoutLongest.c_str(), longest.c_str()},
+        {"", layoutTooLong.c_str(), "notepad"},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.insert(all.end(), std::begin(lengthCases), std::end(lengthCases));
+    for (const Case& c : all) {
         writeFile(settingsFilePath(), c.settings);
         writeFile(layoutConfigurationPath(), c.layout);
         CQuorvaneApp app;
