@@ -13,13 +13,11 @@
 
 #include "EngineTestSupport.h"
 #include "platform/FileLock.h"
-#include "platform/Process.h"
 
 namespace qv::libdb::test {
 namespace {
 
 using namespace std::chrono_literals;
-using qv::test::readFile;
 
 // Runs `body` in a child process; its result is the child's exit code.
 pid_t spawn(const std::function<int()>& body) {
@@ -88,12 +86,9 @@ TEST_F(LibFileProcesses, FourProcessesInsertIntoOneSharedFile) {
         EXPECT_EQ(exitCodeOf(pid), 0);
     }
 
-    std::string out = dir.file("check.txt");
-    platform::ProcessResult check =
-        platform::runAndWait({"sh", "-c", "\"$0\" check \"$1\" > \"$2\"",
-                              std::string(QV_BIN_DIR) + "/qvlib", path, out});
+    qv::test::ToolRun check = qv::test::runTool(qv::test::builtProgram("qvlib"), {"check", path});
     EXPECT_EQ(check.exitCode, 0);
-    EXPECT_EQ(readFile(out), "ok\n");
+    EXPECT_EQ(check.out, "ok\n");
 
     int h = open(path, 1);
     EXPECT_EQ(header(h).count, 8000);

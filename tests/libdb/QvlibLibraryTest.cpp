@@ -4,7 +4,6 @@
 
 #include "LibraryTestSupport.h"
 #include "platform/Paths.h"
-#include "platform/Process.h"
 
 namespace qv::libdb {
 namespace {
@@ -13,21 +12,10 @@ using qv::test::readFile;
 using qv::test::TempDir;
 using qv::test::writeFile;
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using qv::test::ToolRun;
 
 ToolRun qvlib(const std::vector<std::string>& args) {
-    TempDir dir;
-    std::vector<std::string> argv = {"sh", "-c", "\"$0\" \"$@\" >\"$OUT\" 2>\"$ERR\"",
-                                     std::string(QV_BIN_DIR) + "/qvlib"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    qv::test::ScopedEnv out("OUT", dir.file("out"));
-    qv::test::ScopedEnv err("ERR", dir.file("err"));
-    platform::ProcessResult r = platform::runAndWait(argv);
-    return {r.exitCode, readFile(dir.file("out")), readFile(dir.file("err"))};
+    return qv::test::runTool(qv::test::builtProgram("qvlib"), args);
 }
 
 // A layout configuration file whose system folder holds the simulated catalogue.

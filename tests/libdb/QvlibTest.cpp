@@ -7,7 +7,6 @@
 
 #include "SectionFileBuilder.h"
 #include "TestSupport.h"
-#include "platform/Process.h"
 
 namespace qv::libdb::test {
 namespace {
@@ -16,23 +15,12 @@ using qv::test::readFile;
 using qv::test::TempDir;
 using qv::test::writeFile;
 
-struct ToolRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
+using qv::test::ToolRun;
 
 class Qvlib : public ::testing::Test {
   protected:
     ToolRun run(const std::vector<std::string>& args) {
-        std::vector<std::string> argv = {"sh", "-c", "\"$0\" \"$@\" > \"$QV_OUT\" 2> \"$QV_ERR\"",
-                                         std::string(QV_BIN_DIR) + "/qvlib"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        qv::test::ScopedEnv out("QV_OUT", dir.file("out.txt"));
-        qv::test::ScopedEnv err("QV_ERR", dir.file("err.txt"));
-        platform::ProcessResult r = platform::runAndWait(argv);
-        EXPECT_TRUE(r.started);
-        return {r.exitCode, readFile(dir.file("out.txt")), readFile(dir.file("err.txt"))};
+        return qv::test::runTool(qv::test::builtProgram("qvlib"), args);
     }
 
     TempDir dir;

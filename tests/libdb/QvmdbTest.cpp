@@ -6,24 +6,18 @@
 #include "CatalogueWriter.h"
 #include "TestSupport.h"
 #include "libdb/MessageCatalogue.h"
-#include "platform/Process.h"
 
 namespace qv::qvmdb {
 namespace {
 
-using test::readFile;
 using test::TempDir;
 using test::writeFile;
 
+// The tool's standard output followed by its standard error.
 std::string runQvmdb(const std::vector<std::string>& args, int* exitCode) {
-    TempDir dir;
-    std::vector<std::string> argv = {"sh", "-c", "\"$0\" \"$@\" > \"$OUT\" 2>&1",
-                                     std::string(QV_BIN_DIR) + "/qvmdb"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ::setenv("OUT", dir.file("out").c_str(), 1);
-    platform::ProcessResult r = platform::runAndWait(argv);
+    test::ToolRun r = test::runTool(test::builtProgram("qvmdb"), args);
     *exitCode = r.exitCode;
-    return readFile(dir.file("out"));
+    return r.out + r.err;
 }
 
 TEST(Qvmdb, BuildThenGetRoundTrips) {

@@ -11,32 +11,17 @@
 
 #include "ImportFixture.h"
 #include "platform/Files.h"
-#include "platform/Process.h"
 
 namespace qv::libtext {
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using test::ToolRun;
 
 class Qvlib : public test::ImportFixture {
   protected:
     // Runs qvlib with args in the scratch folder, input on its standard input.
     ToolRun qvlib(const std::vector<std::string>& args, const std::string& input = {}) {
-        test::writeFile(dir.file("stdin"), input);
-        std::vector<std::string> argv = {"sh", "-c",
-                                         "\"$0\" \"$@\" <\"$QV_IN\" >\"$QV_OUT\" 2>\"$QV_ERR\"",
-                                         std::string(QV_BIN_DIR) + "/qvlib"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        test::ScopedEnv in("QV_IN", dir.file("stdin"));
-        test::ScopedEnv out("QV_OUT", dir.file("stdout"));
-        test::ScopedEnv err("QV_ERR", dir.file("stderr"));
-        platform::ProcessResult r = platform::runAndWait(argv, dir.path());
-        EXPECT_TRUE(r.started) << r.error;
-        return {r.exitCode, test::readFile(dir.file("stdout")), test::readFile(dir.file("stderr"))};
+        return test::runTool(test::builtProgram("qvlib"), args, input, dir.path());
     }
     ToolRun import(const std::string& file, const std::string& mode = "overwrite",
                    const std::string& input = {}, const std::string& library = {}) {

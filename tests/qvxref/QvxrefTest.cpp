@@ -1,12 +1,7 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "TestSupport.h"
 #include "XrefListing.h"
-
-extern char** environ;
 
 namespace qv::tools {
 namespace {
@@ -39,31 +34,6 @@ const char* const kListing =
     "S\tGND\tGND\n"
     "S\tSPARE\tNC\n";
 
-// Runs qvxref with its standard output and error into files; the exit status.
-int runQvxref(const std::vector<std::string>& args, const std::string& out,
-              const std::string& err) {
-    std::string program = std::string(QV_BIN_DIR) + "/qvxref";
-    std::vector<char*> argv{program.data()};
-    std::vector<std::string> copy = args;
-    for (auto& a : copy) {
-        argv.push_back(a.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-        return -1;
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(Qvxref, ListsBothTablesSortedBytewise) {
     test::TempDir dir;
     test::writeFile(dir.file("top.PXR"), kFile);
@@ -79,18 +49,21 @@ TEST(Qvxref, ListsBothTablesSortedBytewise) {
 TEST(Qvxref, ProgramPrintsTheListingAndFailsOnAFileItCannotOpen) {
     test::TempDir dir;
     test::writeFile(dir.file("top.PXR"), kFile);
-    ASSERT_EQ(runQvxref({dir.file("top.PXR")}, dir.file("out"), dir.file("err")), 0);
-    EXPECT_EQ(test::readFile(dir.file("out")), kListing);
+    const std::string qvxref = test::builtProgram("qvxref");
+    test::ToolRun r = test::runTool(qvxref, {dir.file("top.PXR")});
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, kListing);
 
-    EXPECT_EQ(runQvxref({dir.file("none.PXR")}, dir.file("out"), dir.file("err")), 2);
-    EXPECT_EQ(test::readFile(dir.file("out")), "");
-    EXPECT_EQ(test::readFile(dir.file("err")),
-              "qvxref: cannot open " + dir.file("none.PXR") + "\n");
+    r = test::runTool(qvxref, {dir.file("none.PXR")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "qvxref: cannot open " + dir.file("none.PXR") + "\n");
 
     // An empty file is a table without entries, not an error.
     test::writeFile(dir.file("empty.PXR"), "");
-    EXPECT_EQ(runQvxref({dir.file("empty.PXR")}, dir.file("out"), dir.file("err")), 0);
-    EXPECT_EQ(test::readFile(dir.file("out")), "");
+    r = test::runTool(qvxref, {dir.file("empty.PXR")});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "");
 }
 
 }  // namespace
