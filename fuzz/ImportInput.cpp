@@ -7,14 +7,14 @@
 #include <ostream>
 #include <streambuf>
 
-#include "app/AppPaths.h"
-#include "app/Desktop.h"
-#include "libdb/ImportLog.h"
+#include "catalogue/MessageCatalogue.h"
 #include "libdb/ItemStore.h"
 #include "libdb/LibrarySet.h"
-#include "libdb/MessageCatalogue.h"
-#include "libtext/LibraryPartsImport.h"
+#include "libimport/LibraryPartsImport.h"
+#include "libtext/ImportLog.h"
 #include "platform/Profile.h"
+#include "shell/AppPaths.h"
+#include "shell/Desktop.h"
 
 namespace qv::fuzz {
 
@@ -23,16 +23,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // Answers every question in turn with Yes, No and Cancel, and shows nothing.
-class QuietDesktop : public app::Desktop {
+class QuietDesktop : public shell::Desktop {
   public:
-    int messageBox(const app::MessageBoxRequest&) override {
-        static const int answers[] = {app::kIdYes, app::kIdNo, app::kIdCancel};
+    int messageBox(const shell::MessageBoxRequest&) override {
+        static const int answers[] = {shell::kIdYes, shell::kIdNo, shell::kIdCancel};
         return answers[next_++ % 3];
     }
     bool isMainWindowMinimised() override { return false; }
     void restoreMainWindow() override {}
-    std::optional<std::string> openFile(const app::FilePromptRequest&) override { return {}; }
-    std::optional<std::string> saveFile(const app::FilePromptRequest&) override { return {}; }
+    std::optional<std::string> openFile(const shell::FilePromptRequest&) override { return {}; }
+    std::optional<std::string> saveFile(const shell::FilePromptRequest&) override { return {}; }
     void beginWaitCursor() override {}
     void endWaitCursor() override {}
     bool startHelp(const std::string&) override { return true; }
@@ -53,7 +53,7 @@ struct Scratch {
     QuietDesktop desktop;
     NullBuffer nullBuffer;
     std::ostream nullStream{&nullBuffer};
-    std::unique_ptr<libdb::PrintLogHost> logHost;
+    std::unique_ptr<libtext::PrintLogHost> logHost;
     unsigned runs = 0;
 };
 
@@ -79,12 +79,12 @@ bool prepareImportFuzz(const std::string& catalogue) {
     std::string config = (gScratch->dir / "boardwright.ini").string();
     platform::Profile(config).write("directories", "SystemDir",
                                     fs::path(catalogue).parent_path().string());
-    app::setLayoutConfigurationPath(config);
-    app::setCurrentDesktop(&gScratch->desktop);
-    gScratch->logHost =
-        std::make_unique<libdb::PrintLogHost>((gScratch->dir / "").string(), gScratch->nullStream);
-    libdb::setImportLogHost(gScratch->logHost.get());
-    return libdb::LoadMessageCatalogueFrom(catalogue) == 0 && makeLibrary();
+    shell::setLayoutConfigurationPath(config);
+    shell::setCurrentDesktop(&gScratch->desktop);
+    gScratch->logHost = std::make_unique<libtext::PrintLogHost>((gScratch->dir / "").string(),
+                                                                gScratch->nullStream);
+    libtext::setImportLogHost(gScratch->logHost.get());
+    return catalogue::LoadMessageCatalogueFrom(catalogue) == 0 && makeLibrary();
 }
 
 ImportRun importFuzzInput(const std::uint8_t* data, std::size_t size) {
@@ -101,8 +101,8 @@ ImportRun importFuzzInput(const std::uint8_t* data, std::size_t size) {
     }
     static const int modes[] = {libdb::STORE_OVERWRITE, libdb::STORE_KEEP, libdb::STORE_ASK};
     int mode = modes[(size > 0 ? data[0] : 0) % 3];
-    libtext::LibraryPartsOutcome outcome =
-        libtext::LoadLibraryParts(gScratch->input, gScratch->libraryFolder + "fuzz", mode);
+    libimport::LibraryPartsOutcome outcome =
+        libimport::LoadLibraryParts(gScratch->input, gScratch->libraryFolder + "fuzz", mode);
     run.result = outcome.result;
     run.stored = outcome.stored;
     bool inLine = false;
@@ -121,8 +121,8 @@ void finishImportFuzz() {
     if (gScratch == nullptr) {
         return;
     }
-    libdb::setImportLogHost(nullptr);
-    app::setCurrentDesktop(nullptr);
+    libtext::setImportLogHost(nullptr);
+    shell::setCurrentDesktop(nullptr);
     std::error_code ec;
     fs::remove_all(gScratch->dir, ec);
     delete gScratch;

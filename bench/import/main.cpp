@@ -19,16 +19,16 @@
 #include <string>
 #include <vector>
 
-#include "app/AppPaths.h"
-#include "libdb/ImportLog.h"
+#include "catalogue/MessageCatalogue.h"
 #include "libdb/ItemStore.h"
 #include "libdb/LibrarySet.h"
-#include "libdb/MessageCatalogue.h"
+#include "libimport/LibraryPartsImport.h"
+#include "libimport/LineReader.h"
+#include "libimport/PartTypesReader.h"
+#include "libtext/ImportLog.h"
 #include "libtext/LibraryItem.h"
-#include "libtext/LibraryPartsImport.h"
-#include "libtext/LineReader.h"
-#include "libtext/PartTypesReader.h"
 #include "platform/Profile.h"
+#include "shell/AppPaths.h"
 
 namespace fs = std::filesystem;
 
@@ -91,13 +91,13 @@ double seconds(std::chrono::steady_clock::duration d) {
 double readOnly(const std::string& input, int& items) {
     auto start = std::chrono::steady_clock::now();
     std::FILE* in = std::fopen(input.c_str(), "r");
-    qv::libtext::LineReader lines(in);
+    qv::libimport::LineReader lines(in);
     items = 0;
     lines.readLine();  // the header line
     while (auto line = lines.readLine()) {
         qv::libtext::LibraryItem item;
-        qv::libtext::ItemProblem problem;
-        if (qv::libtext::parsePartType(lines, 3, item.record(), problem) == 0) {
+        qv::libimport::ItemProblem problem;
+        if (qv::libimport::parsePartType(lines, 3, item.record(), problem) == 0) {
             ++items;
         }
     }
@@ -151,8 +151,8 @@ int main(int argc, char** argv) {
     std::string config = (dir / "boardwright.ini").string();
     qv::platform::Profile(config).write("directories", "SystemDir",
                                         fs::path(QV_BOARDWRIGHT_MDB).parent_path().string());
-    qv::app::setLayoutConfigurationPath(config);
-    if (qv::libdb::LoadMessageCatalogueFrom(QV_BOARDWRIGHT_MDB) != 0) {
+    qv::shell::setLayoutConfigurationPath(config);
+    if (qv::catalogue::LoadMessageCatalogueFrom(QV_BOARDWRIGHT_MDB) != 0) {
         std::cerr << "bench_import: no message catalogue at " << QV_BOARDWRIGHT_MDB << "\n";
         return 2;
     }
@@ -178,15 +178,15 @@ int main(int argc, char** argv) {
     const std::uintmax_t inputBytes = fs::file_size(input);
 
     std::ostringstream log;
-    qv::libdb::PrintLogHost host((dir / "").string(), log);
-    qv::libdb::setImportLogHost(&host);
+    qv::libtext::PrintLogHost host((dir / "").string(), log);
+    qv::libtext::setImportLogHost(&host);
 
     auto start = std::chrono::steady_clock::now();
-    qv::libtext::LibraryPartsOutcome outcome =
-        qv::libtext::LoadLibraryParts(input, folder + "bench", qv::libdb::STORE_OVERWRITE);
+    qv::libimport::LibraryPartsOutcome outcome =
+        qv::libimport::LoadLibraryParts(input, folder + "bench", qv::libdb::STORE_OVERWRITE);
     const double importTime = seconds(std::chrono::steady_clock::now() - start);
     const std::int64_t peak = peakMemoryKiB();
-    qv::libdb::setImportLogHost(nullptr);
+    qv::libtext::setImportLogHost(nullptr);
 
     const std::uintmax_t libraryBytes = fs::file_size(dir / "lib" / "bench.pt3");
     // The best of three runs of the peer, so that a cold cache does not flatter the import.

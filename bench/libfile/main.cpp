@@ -16,11 +16,11 @@
 
 #include <CLI/CLI.hpp>
 
-#include "libdb/LibFile.h"
+#include "sectionfile/LibFile.h"
 
 namespace {
 
-using namespace qv::libdb;
+using namespace qv::sectionfile;
 using Clock = std::chrono::steady_clock;
 
 struct Options {

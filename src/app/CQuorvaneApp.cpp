@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/AppPaths.h"
-#include "app/LayoutConfiguration.h"
-#include "app/StdDialog.h"
 #include "platform/Assert.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
+#include "shell/AppPaths.h"
+#include "shell/LayoutConfiguration.h"
+#include "shell/StdDialog.h"
 
 namespace qv::app {
 namespace {
@@ -113,7 +113,7 @@ bool CQuorvaneApp::setLibraryName(std::string_view name) {
 }
 
 void CQuorvaneApp::LoadSettings() {
-    platform::Profile file(settingsFilePath());
+    platform::Profile file(shell::settingsFilePath());
     passSelectionLayoutToSchematic = file.getInt(kCrossSelection, kPassLayoutToSchematic, 1);
     passSelectionSchematicToLayout = file.getInt(kCrossSelection, kPassSchematicToLayout, 1);
     highlightInSchematic = file.getInt(kPlacementActions, kHighlightInSchematic, 0);
@@ -125,11 +125,12 @@ void CQuorvaneApp::LoadSettings() {
     if (!setLibraryName(library)) {
         libraryName_.clear();
         libraryNameRefused_ = true;
-        StdDialog().DisplayMessage("The library name in " + settingsFilePath() +
-                                       " is longer than " + std::to_string(kLibraryNameMax) +
-                                       " characters and is not used. Choose the library again "
-                                       "on the Library page.",
-                                   kMsgWarning);
+        shell::StdDialog().DisplayMessage(
+            "The library name in " + shell::settingsFilePath() + " is longer than " +
+                std::to_string(kLibraryNameMax) +
+                " characters and is not used. Choose the library again "
+                "on the Library page.",
+            shell::kMsgWarning);
     }
 
     forwardDesignMode = file.getInt(kForward, kDesignFlag, 1);
@@ -144,7 +145,7 @@ void CQuorvaneApp::LoadSettings() {
     editor = file.getString(kGeneral, kEditor, "");
     if (editor.empty()) {
         // This one value has a path-sized buffer, not the usual 255 characters.
-        editor = ReadLayoutSetting(kGeneral, kEditor, kDefaultEditor, platform::kMaxPath);
+        editor = shell::ReadLayoutSetting(kGeneral, kEditor, kDefaultEditor, platform::kMaxPath);
     }
 
     ecoRegisteredParts = file.getInt(kEcoRegistered, kParts, 1);
@@ -153,7 +154,7 @@ void CQuorvaneApp::LoadSettings() {
 }
 
 bool CQuorvaneApp::SaveSettings() const {
-    const std::string& path = settingsFilePath();
+    const std::string& path = shell::settingsFilePath();
     platform::PathParts parts = platform::splitPath(path);
     platform::ensureDirectory(parts.drive + parts.dir);
 
@@ -186,7 +187,8 @@ bool CQuorvaneApp::SaveSettings() const {
     putInt(kEcoRegistered, kAttributes, ecoRegisteredAttributes);
     putText(kUnusedPins, kNetName, unusedPinsNetName);
     if (!ok) {
-        StdDialog().DisplayMessage("Could not write the settings file " + path + ".", kMsgWarning);
+        shell::StdDialog().DisplayMessage("Could not write the settings file " + path + ".",
+                                          shell::kMsgWarning);
     }
     return ok;
 }

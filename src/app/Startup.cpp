@@ -1,14 +1,14 @@
 // Start-up and exit of the application object.
 
-#include "app/AppPaths.h"
 #include "app/CQuorvaneApp.h"
-#include "app/LayoutConfiguration.h"
-#include "app/ShowMessage.h"
-#include "app/StdDialog.h"
-#include "app/StringTable.h"
-#include "libdb/LibFile.h"
-#include "libdb/MessageCatalogue.h"
+#include "catalogue/MessageCatalogue.h"
 #include "platform/Paths.h"
+#include "sectionfile/LibFile.h"
+#include "shell/AppPaths.h"
+#include "shell/LayoutConfiguration.h"
+#include "shell/ShowMessage.h"
+#include "shell/StdDialog.h"
+#include "shell/StringTable.h"
 
 namespace qv::app {
 
@@ -17,19 +17,19 @@ StartupResult CQuorvaneApp::InitInstance(const StartupOptions& options) {
     // no component library to start and the program serves no classes of its own.
     commandLine_ = ParseQuorvaneCommandLine(options.arguments);
 
-    setSettingsFilePath(LocateSettingsFile(options.programPath.empty() ? platform::executablePath()
-                                                                       : options.programPath));
+    shell::setSettingsFilePath(LocateSettingsFile(
+        options.programPath.empty() ? platform::executablePath() : options.programPath));
 
-    if (!LocateLayoutConfiguration()) {
+    if (!shell::LocateLayoutConfiguration()) {
         return StartupResult::NoLayoutConfiguration;
     }
-    if (libdb::LoadMessageCatalogue() != 0) {
-        ShowMessage(kStrNoMessageCatalogue, kMsgError);
+    if (catalogue::LoadMessageCatalogue() != 0) {
+        shell::ShowMessage(shell::kStrNoMessageCatalogue, shell::kMsgError);
         return StartupResult::NoMessageCatalogue;
     }
 
     LoadSettings();
-    libdb::LibFileInit();
+    sectionfile::LibFileInit();
 
     if (options.runMainWindow) {
         options.runMainWindow();
@@ -39,7 +39,7 @@ StartupResult CQuorvaneApp::InitInstance(const StartupOptions& options) {
 }
 
 int CQuorvaneApp::ExitInstance() {
-    libdb::CloseMessageCatalogue();
+    catalogue::CloseMessageCatalogue();
     return 0;
 }
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/StdDialog.h"
-#include "libdb/LibFile.h"
+#include "catalogue/MessageCatalogue.h"
 #include "libdb/LibrarySet.h"
-#include "libdb/MessageCatalogue.h"
 #include "libtext/LibraryError.h"
 #include "libtext/MessageText.h"
 #include "libtext/RecordEncoding.h"
 #include "libtext/RecordWriter.h"
 #include "platform/Profile.h"
+#include "sectionfile/LibFile.h"
+#include "shell/StdDialog.h"
 
 namespace qv::libdb {
 
@@ -32,8 +32,8 @@ constexpr const char* kNoLibraryList = "No Library List";
 constexpr const char* kNoLibraries = "No Libraries Available";
 
 void warn(const std::string& text) {
-    app::StdDialog dialog;
-    dialog.DisplayMessage(text, app::kMsgWarning);
+    shell::StdDialog dialog;
+    dialog.DisplayMessage(text, shell::kMsgWarning);
 }
 
 bool isWhite(char c) {
@@ -67,17 +67,17 @@ int sectionHandle(LibrarySet& set, int library, LibrarySection section, bool ope
 // Inserts the alias entries; one whose key exists already is left as it is.
 int insertAliases(int h, LibrarySection section, const std::vector<AliasName>& aliases) {
     for (const AliasName& alias : aliases) {
-        LibFileEntry entry;
+        sectionfile::LibFileEntry entry;
         entry.setKey(alias.name);
         entry.dataLength = 0;
         entry.byte61 = 0;
         entry.flags = kItemIsAlias;
         entry.byte63 = alias.prefixLength;
-        int rc = LibFileInsert(h, entry);
-        if (rc == LF_DUPLICATE) {
+        int rc = sectionfile::LibFileInsert(h, entry);
+        if (rc == sectionfile::LF_DUPLICATE) {
             continue;
         }
-        if (rc != LF_OK) {
+        if (rc != sectionfile::LF_OK) {
             libtext::ReportLibraryError(rc, section, alias.name);
             return -2;
         }
@@ -232,20 +232,20 @@ int StoreLibraryItem(libtext::LibraryItem& item, LibrarySection section,
     }
     const std::string itemName = libtext::itemPart(fullName);
     const std::string target = libtext::libraryPart(fullName);
-    std::string question =
-        libtext::formatMessage(GetMessageText(kMsgReplaceQuestion + section), {itemName});
+    std::string question = libtext::formatMessage(
+        catalogue::GetMessageText(kMsgReplaceQuestion + section), {itemName});
     std::string foundIn;
     if (LocateItem("", itemName, section, &foundIn) == kStoreOk &&
         !platform::equalsIgnoreCase(foundIn, target)) {
-        question = libtext::formatMessage(GetMessageText(kMsgReplaceFoundElsewhere),
+        question = libtext::formatMessage(catalogue::GetMessageText(kMsgReplaceFoundElsewhere),
                                           {itemName, foundIn, target});
     }
-    app::StdDialog dialog;
+    shell::StdDialog dialog;
     dialog.SetDefaultButton(2);
     switch (dialog.AskYesNoCancel(question)) {
-        case app::kAnswerYes:
+        case shell::kAnswerYes:
             return item.store(fullName, STORE_OVERWRITE) ? kItemStored : kItemStoreFailed;
-        case app::kAnswerNo:
+        case shell::kAnswerNo:
             return kItemKept;
         default:
             return kItemCancelled;
@@ -263,7 +263,7 @@ int StoreInLibrary(const std::string& libraryName, const std::string& itemName,
     std::memcpy(record.name.data(), itemName.data(),
                 std::min(itemName.size(), record.name.size() - 1));
     if (libraryName.empty()) {
-        warn(GetMessageText(kMsgNoTargetLibrary));
+        warn(catalogue::GetMessageText(kMsgNoTargetLibrary));
         return kStoreNoLibraryNamed;
     }
     int place = namedLibrary(*set, libraryName);
@@ -315,7 +315,7 @@ int LocateItem(const std::string& libraryName, const std::string& itemName, Libr
 
 int FindItemInLibraries(LibrarySet& set, int library, LibrarySection section,
                         std::string_view itemName) {
-    LibFileEntry probe;
+    sectionfile::LibFileEntry probe;
     if (!probe.setKey(MakeItemKey(itemName))) {
         return -1;
     }
@@ -330,8 +330,8 @@ int FindItemInLibraries(LibrarySet& set, int library, LibrarySection section,
         if (!record.searchEnabled || h == -1) {
             continue;
         }
-        LibFileEntry entry = probe;
-        if (LibFileFind(h, entry) == LF_OK) {
+        sectionfile::LibFileEntry entry = probe;
+        if (sectionfile::LibFileFind(h, entry) == sectionfile::LF_OK) {
             return place;
         }
     }
@@ -344,10 +344,10 @@ int InsertItem(LibrarySet& set, int library, LibrarySection section, PartTypeRec
         return -2;
     }
     const std::string key = MakeItemKey(fieldText(record.name.data(), record.name.size()));
-    LibFileEntry entry;
+    sectionfile::LibFileEntry entry;
     entry.setKey(key);
-    if (LibFileFind(h, entry) == LF_OK) {
-        libtext::ReportLibraryError(LF_DUPLICATE, section, key);
+    if (sectionfile::LibFileFind(h, entry) == sectionfile::LF_OK) {
+        libtext::ReportLibraryError(sectionfile::LF_DUPLICATE, section, key);
         return -1;
     }
     std::vector<AliasName> aliases;
@@ -358,14 +358,14 @@ int InsertItem(LibrarySet& set, int library, LibrarySection section, PartTypeRec
     if (insertAliases(h, section, aliases) != 0) {
         return -2;
     }
-    entry = LibFileEntry{};
+    entry = sectionfile::LibFileEntry{};
     entry.setKey(key);
     entry.dataLength = static_cast<std::int32_t>(libtext::encodedSize(record));
     entry.flags = aliases.empty() ? 0 : kItemHasAliases;
-    int rc = LibFileInsert(h, entry);
-    if (rc != LF_OK) {
+    int rc = sectionfile::LibFileInsert(h, entry);
+    if (rc != sectionfile::LF_OK) {
         libtext::ReportLibraryError(rc, section, key);
-        return rc == LF_DUPLICATE ? -1 : -2;
+        return rc == sectionfile::LF_DUPLICATE ? -1 : -2;
     }
     return libtext::writeRecord(h, record, entry);
 }
@@ -376,12 +376,12 @@ int ReplaceItem(LibrarySet& set, int library, LibrarySection section, PartTypeRe
         return -2;
     }
     const std::string key = MakeItemKey(fieldText(record.name.data(), record.name.size()));
-    LibFileEntry stored;
+    sectionfile::LibFileEntry stored;
     stored.setKey(key);
-    int rc = LibFileFind(h, stored);
-    if (rc != LF_OK) {
+    int rc = sectionfile::LibFileFind(h, stored);
+    if (rc != sectionfile::LF_OK) {
         libtext::ReportLibraryError(rc, section, key);
-        return rc == LF_NOT_FOUND ? -1 : -2;
+        return rc == sectionfile::LF_NOT_FOUND ? -1 : -2;
     }
 
     // The aliases the stored item was given, from the name and "@" text of its stored header.
@@ -389,8 +389,8 @@ int ReplaceItem(LibrarySet& set, int library, LibrarySection section, PartTypeRe
     if ((stored.flags & kItemHasAliases) && section == libtext::kPartTypes &&
         stored.dataLength >= static_cast<std::int32_t>(libtext::kEncodedHeaderSize)) {
         unsigned char header[libtext::kEncodedHeaderSize];
-        rc = LibFileReadData(h, stored, 0, sizeof header, header);
-        if (rc != LF_OK) {
+        rc = sectionfile::LibFileReadData(h, stored, 0, sizeof header, header);
+        if (rc != sectionfile::LF_OK) {
             libtext::ReportLibraryError(rc, section, key);
             return -2;
         }
@@ -424,13 +424,13 @@ int ReplaceItem(LibrarySet& set, int library, LibrarySection section, PartTypeRe
     }
 
     for (const AliasName& a : dropped) {
-        LibFileEntry entry;
+        sectionfile::LibFileEntry entry;
         entry.setKey(a.name);
-        rc = LibFileFind(h, entry);
-        if (rc == LF_NOT_FOUND) {
+        rc = sectionfile::LibFileFind(h, entry);
+        if (rc == sectionfile::LF_NOT_FOUND) {
             continue;
         }
-        if (rc != LF_OK) {
+        if (rc != sectionfile::LF_OK) {
             libtext::ReportLibraryError(rc, section, a.name);
             return -2;
         }
@@ -438,26 +438,26 @@ int ReplaceItem(LibrarySet& set, int library, LibrarySection section, PartTypeRe
         if (!(entry.flags & kItemIsAlias)) {
             continue;
         }
-        LibFileEntry victim;
+        sectionfile::LibFileEntry victim;
         victim.setKey(a.name);
-        rc = LibFileDelete(h, victim);
-        if (rc != LF_OK) {
+        rc = sectionfile::LibFileDelete(h, victim);
+        if (rc != sectionfile::LF_OK) {
             libtext::ReportLibraryError(rc, section, a.name);
-            return rc == LF_NOT_FOUND ? -1 : -2;
+            return rc == sectionfile::LF_NOT_FOUND ? -1 : -2;
         }
     }
     if (insertAliases(h, section, added) != 0) {
         return -2;
     }
 
-    LibFileEntry entry;
+    sectionfile::LibFileEntry entry;
     entry.setKey(key);
     entry.dataLength = static_cast<std::int32_t>(libtext::encodedSize(record));
     entry.flags = hasAliases ? kItemHasAliases : 0;
-    rc = LibFileReplace(h, entry);
-    if (rc != LF_OK) {
+    rc = sectionfile::LibFileReplace(h, entry);
+    if (rc != sectionfile::LF_OK) {
         libtext::ReportLibraryError(rc, section, key);
-        return rc == LF_NOT_FOUND ? -1 : -2;
+        return rc == sectionfile::LF_NOT_FOUND ? -1 : -2;
     }
     return libtext::writeRecord(h, record, entry);
 }

@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
-#include "app/LayoutConfiguration.h"
-#include "app/StdDialog.h"
+#include "catalogue/MessageCatalogue.h"
 #include "libdb/ItemStore.h"
-#include "libdb/LibFile.h"
-#include "libdb/MessageCatalogue.h"
 #include "libtext/LibraryError.h"
 #include "libtext/MessageText.h"
 #include "platform/Assert.h"
 #include "platform/Profile.h"
+#include "sectionfile/LibFile.h"
+#include "shell/LayoutConfiguration.h"
+#include "shell/StdDialog.h"
 
 namespace qv::libdb {
 
@@ -86,8 +86,8 @@ void setOpenSectionError(const std::string& path) {
 }
 
 void warn(const std::string& text) {
-    app::StdDialog dialog;
-    dialog.DisplayMessage(text, app::kMsgWarning);
+    shell::StdDialog dialog;
+    dialog.DisplayMessage(text, shell::kMsgWarning);
 }
 
 // A library is only added when its list value can be read back as written: a quote would end
@@ -103,7 +103,7 @@ bool usableLibrary(std::string_view name, std::string_view folder) {
     }
     if (!name.empty() && name.find_first_of("/\\\"") == std::string_view::npos &&
         folder.find('"') == std::string_view::npos &&
-        formatLibraryListValue(probe).size() <= app::kLayoutValueMax) {
+        formatLibraryListValue(probe).size() <= shell::kLayoutValueMax) {
         return true;
     }
     warn("Cannot use library \"" + std::string(name) + "\" in \"" + std::string(folder) +
@@ -116,11 +116,12 @@ bool usableLibrary(std::string_view name, std::string_view folder) {
 // ---- list values ----
 
 std::string libraryListSection() {
-    return GetMessageText(kMsgListSection);
+    return catalogue::GetMessageText(kMsgListSection);
 }
 
 std::string libraryListKey(int number) {
-    return libtext::formatMessage(GetMessageText(kMsgListKey), {static_cast<long long>(number)});
+    return libtext::formatMessage(catalogue::GetMessageText(kMsgListKey),
+                                  {static_cast<long long>(number)});
 }
 
 std::string formatLibraryListValue(const LibraryRecord& r) {
@@ -199,7 +200,7 @@ LibrarySet::LibrarySet() : slots_(kMaxLibraries) {
     s.current = this;
     s.listState = kListNotLoaded;
     if (s.libraryFolder.empty()) {
-        s.libraryFolder = app::ResolveLayoutPath(app::kDirLibrary);
+        s.libraryFolder = shell::ResolveLayoutPath(shell::kDirLibrary);
     }
 }
 
@@ -265,7 +266,7 @@ int LibrarySet::LoadLibraryList() {
     const std::string section = libraryListSection();
     std::vector<LibraryRecord> found;
     for (int number = 1; number <= kMaxLibraries; ++number) {
-        std::string value = app::ReadLayoutSetting(section, libraryListKey(number), "");
+        std::string value = shell::ReadLayoutSetting(section, libraryListKey(number), "");
         LibraryRecord record;
         if (value.empty() || !parseLibraryListValue(value, record)) {
             break;
@@ -282,11 +283,11 @@ int LibrarySet::LoadLibraryList() {
 int LibrarySet::WriteLibraryList() {
     const std::string section = libraryListSection();
     for (int place = 0; place < count_; ++place) {
-        app::WriteLayoutSetting(section, libraryListKey(place + 1),
-                                formatLibraryListValue(slots_[place].record));
+        shell::WriteLayoutSetting(section, libraryListKey(place + 1),
+                                  formatLibraryListValue(slots_[place].record));
     }
     for (int number = count_ + 1; number <= kMaxLibraries; ++number) {
-        app::WriteLayoutSetting(section, libraryListKey(number), std::nullopt);
+        shell::WriteLayoutSetting(section, libraryListKey(number), std::nullopt);
     }
     return 0;
 }
@@ -324,8 +325,8 @@ int LibrarySet::OpenSection(int place, LibrarySection section, bool forceCache) 
     Slot& slot = slots_[place];
     if (slot.handles[section] != -1) {
         // Already open: its count, as a fresh open would give.
-        LibFileHeader header;
-        if (LibFileReadHeader(slot.handles[section], header) != LF_OK) {
+        sectionfile::LibFileHeader header;
+        if (sectionfile::LibFileReadHeader(slot.handles[section], header) != sectionfile::LF_OK) {
             setOpenSectionError(sectionPath(place, section));
             return -2;
         }
@@ -334,15 +335,16 @@ int LibrarySet::OpenSection(int place, LibrarySection section, bool forceCache) 
     const std::string path = sectionPath(place, section);
     int readOnly = slot.record.readOnly;
     int h = -1;
-    if (LibFileOpen(path, slot.record.shared, 0, nullptr, readOnly, h) != LF_OK) {
+    if (sectionfile::LibFileOpen(path, slot.record.shared, 0, nullptr, readOnly, h) !=
+        sectionfile::LF_OK) {
         setOpenSectionError(path);
         return -2;
     }
     slot.record.readOnly = static_cast<std::int16_t>(slot.record.readOnly | readOnly);
 
-    LibFileHeader header;
-    if (LibFileReadHeader(h, header) != LF_OK) {
-        LibFileClose(h);  // do not keep a handle nobody will close
+    sectionfile::LibFileHeader header;
+    if (sectionfile::LibFileReadHeader(h, header) != sectionfile::LF_OK) {
+        sectionfile::LibFileClose(h);  // do not keep a handle nobody will close
         setOpenSectionError(path);
         return -2;
     }
@@ -350,8 +352,8 @@ int LibrarySet::OpenSection(int place, LibrarySection section, bool forceCache) 
         std::int64_t size = std::clamp<std::int64_t>(std::int64_t{100} * header.count,
                                                      kMinSectionCache, kMaxSectionCache);
         auto block = std::make_unique<unsigned char[]>(static_cast<std::size_t>(size));
-        if (LibFileAttachCache(h, block.get(), size) != LF_OK) {
-            LibFileClose(h);
+        if (sectionfile::LibFileAttachCache(h, block.get(), size) != sectionfile::LF_OK) {
+            sectionfile::LibFileClose(h);
             setOpenSectionError(path);
             return -2;
         }
@@ -360,7 +362,7 @@ int LibrarySet::OpenSection(int place, LibrarySection section, bool forceCache) 
         slot.record.cacheSize[section] = static_cast<std::int32_t>(size);
         return header.count;
     }
-    if (LibFileClose(h) != LF_OK) {
+    if (sectionfile::LibFileClose(h) != sectionfile::LF_OK) {
         setOpenSectionError(path);
         return -2;
     }
@@ -394,10 +396,10 @@ int LibrarySet::CloseLibrary(int place) {
         if (slot.handles[s] == -1) {
             continue;
         }
-        int rc = LibFileClose(slot.handles[s]);
+        int rc = sectionfile::LibFileClose(slot.handles[s]);
         slot.handles[s] = -1;
         freeCache(slot, s);
-        if (rc != LF_OK) {
+        if (rc != sectionfile::LF_OK) {
             libtext::composeMessage(kMsgCannotClose);
             return -2;
         }
@@ -428,8 +430,8 @@ int LibrarySet::OpenAllLibraries() {
     if (failed.empty()) {
         return 0;
     }
-    const std::string tail = "\n" + GetMessageText(kMsgLeftOut);
-    std::string text = GetMessageText(kMsgLibrariesNotOpened) + "\n";
+    const std::string tail = "\n" + catalogue::GetMessageText(kMsgLeftOut);
+    std::string text = catalogue::GetMessageText(kMsgLibrariesNotOpened) + "\n";
     for (std::size_t i = 0; i < failed.size(); ++i) {
         // Names separated by ", ", and a line feed after every eighth one.
         std::string piece = failed[i];
@@ -463,9 +465,9 @@ int LibrarySet::CountItems(int place, LibrarySection section) {
         }
         return result;
     }
-    LibFileHeader header;
-    int rc = LibFileReadHeader(h, header);
-    if (rc != LF_OK) {
+    sectionfile::LibFileHeader header;
+    int rc = sectionfile::LibFileReadHeader(h, header);
+    if (rc != sectionfile::LF_OK) {
         libtext::ReportLibraryError(rc, section, "");
         return -2;
     }
@@ -525,7 +527,7 @@ int LibrarySet::AddLibrary(std::string_view name, std::string_view folder, int s
     record.shared = static_cast<std::int16_t>(shared);
     record.libraryAttributes = kDefaultLibraryAttributes;
     if (AppendLibrary(record) != 0) {
-        warn(libtext::formatMessage(GetMessageText(kMsgListFull),
+        warn(libtext::formatMessage(catalogue::GetMessageText(kMsgListFull),
                                     {static_cast<long long>(kMaxLibraries)}));
         return -2;
     }
@@ -534,7 +536,8 @@ int LibrarySet::AddLibrary(std::string_view name, std::string_view folder, int s
 
 int LibrarySet::CreateLibraryFiles(int place) {
     for (int s = 0; s < kSectionFiles; ++s) {
-        if (LibFileCreate(sectionPath(place, s), kNewSectionCapacity, kSectionVersion) != LF_OK) {
+        if (sectionfile::LibFileCreate(sectionPath(place, s), kNewSectionCapacity,
+                                       kSectionVersion) != sectionfile::LF_OK) {
             libtext::composeMessage(kMsgCannotCreate);
             return -2;
         }

@@ -1,8 +1,8 @@
 #include "libtext/LibraryError.h"
 
-#include "libdb/LibFile.h"
 #include "libtext/MessageText.h"
 #include "platform/Assert.h"
+#include "sectionfile/LibFile.h"
 
 namespace qv::libtext {
 
@@ -19,21 +19,21 @@ int libraryErrorMessage(int code, LibrarySection section) {
         section = kPartTypes;
     }
     switch (code) {
-        case libdb::LF_NOT_FOUND:
+        case sectionfile::LF_NOT_FOUND:
             return kNotFoundBySection[section];
-        case libdb::LF_DUPLICATE:
+        case sectionfile::LF_DUPLICATE:
             return kDuplicateBySection[section];
-        case libdb::LF_FILL_FAILED:
+        case sectionfile::LF_FILL_FAILED:
             return 281;
-        case libdb::LF_READ_FAILED:
+        case sectionfile::LF_READ_FAILED:
             return 1209;
-        case libdb::LF_WRITE_FAILED:
+        case sectionfile::LF_WRITE_FAILED:
             return 1210;
-        case libdb::LF_BAD_KEY:
+        case sectionfile::LF_BAD_KEY:
             return 1510;
-        case libdb::LF_LOCK_FAILED:
+        case sectionfile::LF_LOCK_FAILED:
             return 1511;
-        case libdb::LF_READ_ONLY:
+        case sectionfile::LF_READ_ONLY:
             return 1512;
         default:
             return kOtherEngineResult;

@@ -2,19 +2,19 @@
 
 #include <string>
 
-#include "libdb/ImportLog.h"
+#include "libtext/ImportLog.h"
 
 namespace qv::libtext {
 
 void logText(std::string_view text) {
     std::string line = "\n" + std::string(text.substr(0, kLogLineMax));
-    if (libdb::writeImportLog(line)) {
-        libdb::countImportLogProblem();
+    if (libtext::writeImportLog(line)) {
+        libtext::countImportLogProblem();
     }
 }
 
 void endEntry() {
-    libdb::writeImportLog("\n");
+    libtext::writeImportLog("\n");
 }
 
 }  // namespace qv::libtext

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "libdb/MessageCatalogue.h"
+#include "catalogue/MessageCatalogue.h"
 
 namespace qv::libtext {
 
@@ -79,11 +79,11 @@ std::string formatMessage(std::string_view format, std::initializer_list<Message
 }
 
 void composeMessage(int number) {
-    setCut(libdb::GetMessageText(number));
+    setCut(catalogue::GetMessageText(number));
 }
 
 void composeFormatted(int number, std::initializer_list<MessageArg> args) {
-    setCut(formatMessage(libdb::GetMessageText(number), args));
+    setCut(formatMessage(catalogue::GetMessageText(number), args));
 }
 
 void appendText(std::string_view text) {

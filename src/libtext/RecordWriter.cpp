@@ -3,14 +3,14 @@
 #include <new>
 #include <vector>
 
-#include "libdb/LibFile.h"
 #include "libtext/LibraryError.h"
 #include "libtext/RecordEncoding.h"
 #include "platform/Assert.h"
+#include "sectionfile/LibFile.h"
 
 namespace qv::libtext {
 
-int writeRecord(int handle, PartTypeRecord& record, const libdb::LibFileEntry& entry) {
+int writeRecord(int handle, PartTypeRecord& record, const sectionfile::LibFileEntry& entry) {
     int result = 0;
     std::vector<std::uint8_t> buffer;
     try {
@@ -24,14 +24,15 @@ int writeRecord(int handle, PartTypeRecord& record, const libdb::LibFileEntry& e
         if (!QV_REQUIRE(static_cast<std::size_t>(entry.dataLength) == buffer.size())) {
             result = -2;
         } else {
-            int code = libdb::LibFileWriteData(handle, entry, 0, entry.dataLength, buffer.data());
-            if (code != libdb::LF_OK) {
+            int code =
+                sectionfile::LibFileWriteData(handle, entry, 0, entry.dataLength, buffer.data());
+            if (code != sectionfile::LF_OK) {
                 ReportLibraryError(code, kPartTypes, entry.keyView());
                 result = -2;
             }
         }
     }
-    libdb::LibFileUnlockRecord(handle, entry);
+    sectionfile::LibFileUnlockRecord(handle, entry);
     return result;
 }
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 #include <filesystem>
 
 #include "TestSupport.h"
-#include "app/AppPaths.h"
 #include "app/CQuorvaneApp.h"
 #include "platform/Profile.h"
+#include "shell/AppPaths.h"
 #include "support/FakeDesktop.h"
 
 namespace qv::app {
@@ -23,16 +23,16 @@ using test::writeFile;
 class SettingsTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        savedSettings_ = settingsFilePath();
-        savedLayout_ = layoutConfigurationPath();
-        setSettingsFilePath(dir.file("quorvane.ini"));
-        setLayoutConfigurationPath(dir.file("bwrt.ini"));
+        savedSettings_ = shell::settingsFilePath();
+        savedLayout_ = shell::layoutConfigurationPath();
+        shell::setSettingsFilePath(dir.file("quorvane.ini"));
+        shell::setLayoutConfigurationPath(dir.file("bwrt.ini"));
     }
     void TearDown() override {
-        setSettingsFilePath(savedSettings_);
-        setLayoutConfigurationPath(savedLayout_);
+        shell::setSettingsFilePath(savedSettings_);
+        shell::setLayoutConfigurationPath(savedLayout_);
     }
-    std::string settingsText() const { return readFile(settingsFilePath()); }
+    std::string settingsText() const { return readFile(shell::settingsFilePath()); }
 
     TempDir dir;
     FakeDesktop desktop;
@@ -68,7 +68,7 @@ TEST_F(SettingsTest, DefaultsWhenNothingIsStored) {
     EXPECT_EQ(app.schematicSelectionInProgress(), 0);
     EXPECT_EQ(app.placementSelectionInProgress(), 0);
     EXPECT_TRUE(desktop.boxes.empty());
-    EXPECT_FALSE(std::filesystem::exists(settingsFilePath()));  // loading writes nothing
+    EXPECT_FALSE(std::filesystem::exists(shell::settingsFilePath()));  // loading writes nothing
 }
 
 TEST_F(SettingsTest, EverySettingSurvivesSaveAndLoad) {
@@ -96,7 +96,7 @@ TEST_F(SettingsTest, EverySettingSurvivesSaveAndLoad) {
         EXPECT_TRUE(app.SaveSettings());
     }
     // The two annotation sections keep separate values under the same key names.
-    platform::Profile file(settingsFilePath());
+    platform::Profile file(shell::settingsFilePath());
     EXPECT_EQ(file.read("Forward_Annotation", "Pass_NetList"), std::optional<std::string>("0"));
     EXPECT_EQ(file.read("Backward_Annotation", "Export Version"), std::optional<std::string>("9"));
     EXPECT_EQ(file.read("Library_Property", "Library_Name"),
@@ -125,12 +125,12 @@ TEST_F(SettingsTest, EverySettingSurvivesSaveAndLoad) {
 }
 
 TEST_F(SettingsTest, SavingKeepsTheDirectlyWrittenSections) {
-    writeFile(settingsFilePath(),
+    writeFile(shell::settingsFilePath(),
               "[Documents]\nBoardwright_Document=/d/a.pcb\n[Extentions]\npcb=/d/\n");
     CQuorvaneApp app;
     app.LoadSettings();
     ASSERT_TRUE(app.SaveSettings());
-    platform::Profile file(settingsFilePath());
+    platform::Profile file(shell::settingsFilePath());
     EXPECT_EQ(file.read("Documents", "Boardwright_Document"),
               std::optional<std::string>("/d/a.pcb"));
     EXPECT_EQ(file.read("Extentions", "pcb"), std::optional<std::string>("/d/"));
@@ -161,14 +161,14 @@ TEST_F(SettingsTest, EditorFallsBackToLayoutConfigurationThenNotepad) {
     std::vector<Case> all(std::begin(cases), std::end(cases));
     all.insert(all.end(), std::begin(lengthCases), std::end(lengthCases));
     for (const Case& c : all) {
-        writeFile(settingsFilePath(), c.settings);
-        writeFile(layoutConfigurationPath(), c.layout);
+        writeFile(shell::settingsFilePath(), c.settings);
+        writeFile(shell::layoutConfigurationPath(), c.layout);
         CQuorvaneApp app;
         app.LoadSettings();
         EXPECT_EQ(app.editorCommand(), c.editor) << c.settings << "|" << c.layout;
         ASSERT_TRUE(app.SaveSettings());
         // The value found is stored from then on.
-        EXPECT_EQ(platform::Profile(settingsFilePath()).read("General", "Editor"),
+        EXPECT_EQ(platform::Profile(shell::settingsFilePath()).read("General", "Editor"),
                   std::optional<std::string>(c.editor));
     }
 }
@@ -176,7 +176,7 @@ TEST_F(SettingsTest, EditorFallsBackToLayoutConfigurationThenNotepad) {
 TEST_F(SettingsTest, OverlongLibraryNameIsRefusedButNotLost) {
     const std::string fits(259, 'f');
     const std::string tooLong(260, 'l');
-    writeFile(settingsFilePath(), "[Library_Property]\nLibrary_Name=" + fits + "\n");
+    writeFile(shell::settingsFilePath(), "[Library_Property]\nLibrary_Name=" + fits + "\n");
     {
         CQuorvaneApp app;
         app.LoadSettings();
@@ -186,7 +186,7 @@ TEST_F(SettingsTest, OverlongLibraryNameIsRefusedButNotLost) {
     }
     EXPECT_TRUE(desktop.boxes.empty());
 
-    writeFile(settingsFilePath(), "[Library_Property]\nLibrary_Name=" + tooLong + "\n");
+    writeFile(shell::settingsFilePath(), "[Library_Property]\nLibrary_Name=" + tooLong + "\n");
     {
         CQuorvaneApp app;
         app.LoadSettings();
@@ -195,19 +195,21 @@ TEST_F(SettingsTest, OverlongLibraryNameIsRefusedButNotLost) {
         EXPECT_EQ(desktop.boxes[0].caption, "Quorvane - Warning");
         EXPECT_NE(desktop.boxes[0].text.find("longer than 259"), std::string::npos);
         ASSERT_TRUE(app.SaveSettings());
-        EXPECT_EQ(platform::Profile(settingsFilePath()).read("Library_Property", "Library_Name"),
-                  std::optional<std::string>(tooLong));
+        EXPECT_EQ(
+            platform::Profile(shell::settingsFilePath()).read("Library_Property", "Library_Name"),
+            std::optional<std::string>(tooLong));
         // A library chosen afterwards replaces it.
         ASSERT_TRUE(app.setLibraryName("/libs/new"));
         ASSERT_TRUE(app.SaveSettings());
-        EXPECT_EQ(platform::Profile(settingsFilePath()).read("Library_Property", "Library_Name"),
-                  std::optional<std::string>("/libs/new"));
+        EXPECT_EQ(
+            platform::Profile(shell::settingsFilePath()).read("Library_Property", "Library_Name"),
+            std::optional<std::string>("/libs/new"));
     }
 }
 
 TEST_F(SettingsTest, UnwritableSettingsFileIsReported) {
     writeFile(dir.file("plainfile"), "x");
-    setSettingsFilePath(dir.file("plainfile/quorvane.ini"));  // its folder is a file
+    shell::setSettingsFilePath(dir.file("plainfile/quorvane.ini"));  // its folder is a file
     CQuorvaneApp app;
     app.LoadSettings();
     EXPECT_FALSE(app.SaveSettings());

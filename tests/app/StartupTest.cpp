@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/AppPaths.h"
 #include "app/CQuorvaneApp.h"
-#include "app/LayoutConfiguration.h"
-#include "libdb/LibFile.h"
-#include "libdb/MessageCatalogue.h"
+#include "catalogue/MessageCatalogue.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
+#include "sectionfile/LibFile.h"
+#include "shell/AppPaths.h"
+#include "shell/LayoutConfiguration.h"
 #include "support/FakeDesktop.h"
 
 namespace qv::app {
@@ -46,7 +46,8 @@ class StartupTest : public ::testing::Test {
         for (const char* folder : {"windows", "prog", "path", "bw", "empty"}) {
             fs::create_directories(dir.file(folder));
         }
-        platform::Registry().write(LayoutServerKey(), "", dir.file("bw/bwrt.exe") + " /Automation");
+        platform::Registry().write(shell::LayoutServerKey(), "",
+                                   dir.file("bw/bwrt.exe") + " /Automation");
         layoutIni = dir.file("bw/bwrt.ini");
         writeFile(layoutIni, "[directories]\nSystemDir=" +
                                  fs::path(QV_BOARDWRIGHT_MDB).parent_path().string() +
@@ -54,9 +55,9 @@ class StartupTest : public ::testing::Test {
         options.programPath = dir.file("prog/quorvane");
     }
     ~StartupTest() override {
-        libdb::CloseMessageCatalogue();
-        setSettingsFilePath({});
-        setLayoutConfigurationPath({});
+        catalogue::CloseMessageCatalogue();
+        shell::setSettingsFilePath({});
+        shell::setLayoutConfigurationPath({});
     }
 
     TempDir dir;
@@ -72,14 +73,15 @@ class StartupTest : public ::testing::Test {
 
 TEST_F(StartupTest, FirstRunLoadsRunsAndCreatesSettingsBesideProgram) {
     // A library left open before start-up is closed by the engine's reset.
-    ASSERT_EQ(libdb::LibFileCreate(dir.file("lib.pt3"), 16, 1), libdb::LF_OK);
-    std::vector<unsigned char> cache(libdb::kLibFileMinCache);
+    ASSERT_EQ(sectionfile::LibFileCreate(dir.file("lib.pt3"), 16, 1), sectionfile::LF_OK);
+    std::vector<unsigned char> cache(sectionfile::kLibFileMinCache);
     int readOnly = 0;
     int handle = -1;
-    ASSERT_EQ(libdb::LibFileOpen(dir.file("lib.pt3"), 0, static_cast<std::int64_t>(cache.size()),
+    ASSERT_EQ(
+        sectionfile::LibFileOpen(dir.file("lib.pt3"), 0, static_cast<std::int64_t>(cache.size()),
                                  cache.data(), readOnly, handle),
-              libdb::LF_OK);
-    ASSERT_GE(libdb::LibFileCachePages(handle), 0);
+        sectionfile::LF_OK);
+    ASSERT_GE(sectionfile::LibFileCachePages(handle), 0);
 
     options.arguments = {"-Pcb", "design.sch"};
     int windowRuns = 0;
@@ -88,17 +90,17 @@ TEST_F(StartupTest, FirstRunLoadsRunsAndCreatesSettingsBesideProgram) {
         ++windowRuns;
         // The window sees loaded settings and the catalogue; what it changes is saved.
         EXPECT_EQ(app.editorCommand(), "bwedit");
-        EXPECT_FALSE(libdb::GetMessageText(1759).empty());
+        EXPECT_FALSE(catalogue::GetMessageText(1759).empty());
         EXPECT_FALSE(fs::exists(dir.file("prog/quorvane.ini")));
-        EXPECT_EQ(libdb::LibFileCachePages(handle), -1);
+        EXPECT_EQ(sectionfile::LibFileCachePages(handle), -1);
         app.forwardDesignMode = 2;
     };
     EXPECT_EQ(app.InitInstance(options), StartupResult::Completed);
     EXPECT_EQ(windowRuns, 1);
     EXPECT_EQ(app.commandLine().connectLayoutAtStart, 1);
     EXPECT_EQ(app.commandLine().connectSchematicAtStart, 0);
-    EXPECT_EQ(settingsFilePath(), dir.file("prog/quorvane.ini"));
-    EXPECT_EQ(layoutConfigurationPath(), layoutIni);
+    EXPECT_EQ(shell::settingsFilePath(), dir.file("prog/quorvane.ini"));
+    EXPECT_EQ(shell::layoutConfigurationPath(), layoutIni);
     EXPECT_TRUE(desktop.boxes.empty());
 
     platform::Profile settings(dir.file("prog/quorvane.ini"));
@@ -150,7 +152,7 @@ TEST_F(StartupTest, MissingCatalogueEndsStartUpWithNothingWritten) {
     ASSERT_EQ(desktop.boxes.size(), 1u);
     EXPECT_EQ(desktop.boxes[0].text, "Could not found Boardwright message file.");
     EXPECT_EQ(desktop.boxes[0].caption, "Quorvane - Error");
-    EXPECT_EQ(desktop.boxes[0].icon, BoxIcon::Stop);
+    EXPECT_EQ(desktop.boxes[0].icon, shell::BoxIcon::Stop);
     EXPECT_EQ(snapshot(dir.path()), before);
     app.ExitInstance();
 }

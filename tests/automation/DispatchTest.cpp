@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "TestServer.h"
 #include "TestSupport.h"
 #include "automation/ClassRegistry.h"
 #include "automation/DispatchDriver.h"
+#include "automation/TestServer.h"
 
 namespace qv::automation {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "TestServer.h"
 #include "automation/DispatchDriver.h"
+#include "automation/TestServer.h"
 
 namespace qv::automation {
 namespace {

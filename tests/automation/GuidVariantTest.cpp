@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "TestServer.h"
 #include "automation/AutomationError.h"
 #include "automation/Guid.h"
+#include "automation/TestServer.h"
 #include "automation/Variant.h"
 
 namespace qv::automation {

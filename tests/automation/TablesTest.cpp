@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "TestServer.h"
 #include "TestSupport.h"
 #include "automation/ActiveObjectTable.h"
 #include "automation/ClassRegistry.h"
 #include "automation/Runtime.h"
+#include "automation/TestServer.h"
 
 namespace qv::automation {
 namespace {

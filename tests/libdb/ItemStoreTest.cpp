@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "LibraryTestSupport.h"
-#include "libdb/EngineFile.h"
+#include "libdb/LibraryTestSupport.h"
 #include "libtext/RecordEncoding.h"
+#include "sectionfile/EngineFile.h"
 
 namespace qv::libdb {
 namespace {
@@ -90,7 +90,7 @@ TEST_F(StoreTest, InsertWritesMainAndAliasEntriesAndTheEncodedBody) {
     ASSERT_EQ(InsertItem(*set_, 0, kPartTypes, *r), 0);
     ASSERT_NE(h(), -1) << "the empty section was opened for the store";
 
-    LibFileEntry main = findEntry(h(), "\\00");
+    sectionfile::LibFileEntry main = findEntry(h(), "\\00");
     ASSERT_NE(main.position, -1);
     EXPECT_EQ(main.byte61, 0);
     EXPECT_EQ(main.flags, kItemHasAliases);
@@ -101,7 +101,7 @@ TEST_F(StoreTest, InsertWritesMainAndAliasEntriesAndTheEncodedBody) {
 
     for (const auto& [alias, prefix] :
          {std::pair<std::string, int>{"54LS00", 4}, {"74LS00", 4}, {"74F00", 3}}) {
-        LibFileEntry a = findEntry(h(), alias);
+        sectionfile::LibFileEntry a = findEntry(h(), alias);
         ASSERT_NE(a.position, -1) << alias;
         EXPECT_EQ(a.flags, kItemIsAlias);
         EXPECT_EQ(a.byte63, prefix);
@@ -126,11 +126,11 @@ TEST_F(StoreTest, LeadingAndTrailingBlanksDoNotMakeAnotherItem) {
 TEST_F(StoreTest, AliasThatIsAlreadyAKeyIsSkipped) {
     auto other = partType("74F00");
     ASSERT_EQ(InsertItem(*set_, 0, kPartTypes, *other), 0);
-    const LibFileEntry before = findEntry(h(), "74F00");
+    const sectionfile::LibFileEntry before = findEntry(h(), "74F00");
 
     auto r = partType("\\00", "74LS 74F");
     ASSERT_EQ(InsertItem(*set_, 0, kPartTypes, *r), 0);
-    const LibFileEntry after = findEntry(h(), "74F00");
+    const sectionfile::LibFileEntry after = findEntry(h(), "74F00");
     EXPECT_EQ(after.flags, 0) << "still the other item's main entry";
     EXPECT_EQ(after.dataLength, before.dataLength);
     EXPECT_EQ(findEntry(h(), "74LS00").flags, kItemIsAlias);
@@ -141,7 +141,7 @@ TEST_F(StoreTest, ReplaceDeletesExactlyTheDroppedAliases) {
     ASSERT_EQ(InsertItem(*set_, 0, kPartTypes, *other), 0);
     auto r = partType("\\00", "?4LS 74ALS 74F");
     ASSERT_EQ(InsertItem(*set_, 0, kPartTypes, *r), 0);
-    const LibFileEntry keptBefore = findEntry(h(), "54LS00");
+    const sectionfile::LibFileEntry keptBefore = findEntry(h(), "54LS00");
     ASSERT_NE(findEntry(h(), "74ALS00").position, -1);
 
     // The new "@" line drops 74ALS (an alias of ours) and 74F (another item's main entry).
@@ -152,13 +152,13 @@ TEST_F(StoreTest, ReplaceDeletesExactlyTheDroppedAliases) {
     EXPECT_EQ(findEntry(h(), "74ALS00").position, -1);
     EXPECT_NE(findEntry(h(), "74F00").position, -1) << "another item's main entry stays";
     EXPECT_EQ(findEntry(h(), "74F00").flags, 0);
-    const LibFileEntry keptAfter = findEntry(h(), "54LS00");
+    const sectionfile::LibFileEntry keptAfter = findEntry(h(), "54LS00");
     EXPECT_EQ(keptAfter.flags, kItemIsAlias);
     EXPECT_EQ(keptAfter.byte63, keptBefore.byte63);
     EXPECT_EQ(keptAfter.dataOffset, keptBefore.dataOffset) << "left untouched";
     EXPECT_EQ(findEntry(h(), "74HC00").byte63, 4);
 
-    LibFileEntry main = findEntry(h(), "\\00");
+    sectionfile::LibFileEntry main = findEntry(h(), "\\00");
     EXPECT_EQ(main.flags, kItemHasAliases);
     std::vector<std::uint8_t> expected(libtext::encodedSize(*changed));
     libtext::encode(*changed, "\\00", expected);
@@ -189,9 +189,9 @@ TEST_F(StoreTest, StoreModesWithAnExistingItem) {
     const ModeCase cases[] = {
         {STORE_OVERWRITE, {}, kItemStored, true, 0},
         {STORE_KEEP, {}, kItemKept, false, 0},
-        {STORE_ASK, {app::kIdNo}, kItemKept, false, 1},
-        {STORE_ASK, {app::kIdCancel}, kItemCancelled, false, 1},
-        {STORE_ASK, {app::kIdYes}, kItemStored, true, 1},
+        {STORE_ASK, {shell::kIdNo}, kItemKept, false, 1},
+        {STORE_ASK, {shell::kIdCancel}, kItemCancelled, false, 1},
+        {STORE_ASK, {shell::kIdYes}, kItemStored, true, 1},
     };
     for (const ModeCase& c : cases) {
         // A fresh first version of the item.
@@ -215,7 +215,7 @@ TEST_F(StoreTest, StoreModesWithAnExistingItem) {
         ASSERT_EQ(static_cast<int>(world_.desktop.boxes.size()), c.questions) << c.mode;
         if (c.questions > 0) {
             EXPECT_EQ(world_.desktop.boxes[0].text, "Part type IC1 already exists. Replace it?");
-            EXPECT_EQ(world_.desktop.boxes[0].buttons, app::BoxButtons::YesNoCancel);
+            EXPECT_EQ(world_.desktop.boxes[0].buttons, shell::BoxButtons::YesNoCancel);
             EXPECT_EQ(world_.desktop.boxes[0].defaultButton, 2);
         }
     }
@@ -229,7 +229,7 @@ TEST_F(StoreTest, QuestionNamesTheLibraryWhereTheItemWasFound) {
     set_.reset();
 
     setLibraryStoreMode(STORE_ASK);
-    world_.desktop.answers = {app::kIdNo};
+    world_.desktop.answers = {shell::kIdNo};
     libtext::LibraryItem item;
     item.record().addDecalName("DIP14");
     EXPECT_EQ(StoreLibraryItem(item, kPartTypes, "second:IC9"), kItemKept);
@@ -287,13 +287,13 @@ TEST(ItemStoreReadOnly, StoringIntoAReadOnlyLibraryGivesTheEngineResult) {
     // Files of this library can only be opened for reading (tests run with rights that
     // permission bits would not stop).
     const std::string prefix = world.libs + "ro.";
-    EngineFileOpener previous =
-        LibFileSetOpener([prefix](const std::string& path, FileAccess access,
-                                  platform::ShareMode sharing) -> std::unique_ptr<EngineFile> {
-            if (path.rfind(prefix, 0) == 0 && access != FileAccess::ReadOnly) {
+    sectionfile::EngineFileOpener previous = sectionfile::LibFileSetOpener(
+        [prefix](const std::string& path, sectionfile::FileAccess access,
+                 platform::ShareMode sharing) -> std::unique_ptr<sectionfile::EngineFile> {
+            if (path.rfind(prefix, 0) == 0 && access != sectionfile::FileAccess::ReadOnly) {
                 return nullptr;
             }
-            return openPosixEngineFile(path, access, sharing);
+            return sectionfile::openPosixEngineFile(path, access, sharing);
         });
     {
         LibrarySet set;
@@ -308,7 +308,7 @@ TEST(ItemStoreReadOnly, StoringIntoAReadOnlyLibraryGivesTheEngineResult) {
         EXPECT_EQ(StoreInLibrary("ro", "P2", kPartTypes, *r, STORE_OVERWRITE), kStoreFailed);
         EXPECT_EQ(world.desktop.texts().back(), "Library is read-only < P2 >");
     }
-    LibFileSetOpener(previous);
+    sectionfile::LibFileSetOpener(previous);
 }
 
 TEST(LibraryItemThroughTheStore, StoreAndFindReachTheLibraries) {

@@ -3,17 +3,17 @@
 
 #include <gtest/gtest.h>
 
-#include "FaultyEngineFile.h"
-#include "LibraryTestSupport.h"
+#include "libdb/LibraryTestSupport.h"
 #include "libtext/RecordEncoding.h"
 #include "libtext/RecordWriter.h"
+#include "sectionfile/FaultyEngineFile.h"
 
 namespace qv::libdb {
 namespace {
 
 using libtext::kPartTypes;
-using test::FaultController;
-using test::FaultOp;
+using sectionfile::test::FaultController;
+using sectionfile::test::FaultOp;
 using test::findEntry;
 using test::LibraryWorld;
 using test::partType;
@@ -21,7 +21,7 @@ using test::partType;
 class LibraryFaultTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        previous_ = LibFileSetOpener(faults_.opener());
+        previous_ = sectionfile::LibFileSetOpener(faults_.opener());
         set_ = std::make_unique<LibrarySet>();
         set_->LoadLibraryList();
         ASSERT_EQ(set_->CreateLibrary("lib", world_.libs), 0);
@@ -31,12 +31,12 @@ class LibraryFaultTest : public ::testing::Test {
     void TearDown() override {
         faults_.disarm();
         set_.reset();
-        LibFileSetOpener(previous_);
+        sectionfile::LibFileSetOpener(previous_);
     }
 
     LibraryWorld world_;
     FaultController faults_;
-    EngineFileOpener previous_;
+    sectionfile::EngineFileOpener previous_;
     std::unique_ptr<LibrarySet> set_;
 };
 
@@ -53,10 +53,10 @@ TEST_F(LibraryFaultTest, FailedCloseIsReportedAndTheHandleLetGo) {
 TEST_F(LibraryFaultTest, FailedBodyWriteIsReportedWithTheKey) {
     const int h = set_->handle(0, kPartTypes);
     auto r = partType("P2");
-    LibFileEntry entry;
+    sectionfile::LibFileEntry entry;
     entry.setKey("P2");
     entry.dataLength = static_cast<std::int32_t>(libtext::encodedSize(*r));
-    ASSERT_EQ(LibFileInsert(h, entry), LF_OK);
+    ASSERT_EQ(sectionfile::LibFileInsert(h, entry), sectionfile::LF_OK);
     faults_.arm({FaultOp::Write, 1, true});
     EXPECT_EQ(libtext::writeRecord(h, *r, entry), -2);
     EXPECT_TRUE(faults_.fired);

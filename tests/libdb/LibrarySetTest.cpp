@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "LibraryTestSupport.h"
+#include "libdb/LibraryTestSupport.h"
 #include "libtext/RecordEncoding.h"
 
 namespace qv::libdb {
@@ -138,8 +138,8 @@ TEST(LibrarySet, LibrariesTheListCouldNotReadBackAreRefused) {
     LibraryWorld world;
     LibrarySet set;
     set.LoadLibraryList();
-    for (const std::string& name : {std::string("a\"b"), std::string("sub/lib"),
-                                    std::string(240, 'n'), std::string()}) {
+    for (const std::string& name :
+         {std::string("a\"b"), std::string("sub/lib"), std::string(240, 'n'), std::string()}) {
         world.desktop.boxes.clear();
         EXPECT_EQ(set.CreateLibrary(name, world.libs), -2) << name;
         ASSERT_EQ(world.desktop.boxes.size(), 1u) << name;

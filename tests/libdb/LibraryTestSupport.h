@@ -9,15 +9,15 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "app/AppPaths.h"
+#include "catalogue/MessageCatalogue.h"
 #include "libdb/ItemStore.h"
-#include "libdb/LibFile.h"
 #include "libdb/LibrarySet.h"
-#include "libdb/MessageCatalogue.h"
 #include "libtext/MessageText.h"
 #include "libtext/PartTypeRecord.h"
 #include "platform/Files.h"
 #include "platform/Profile.h"
+#include "sectionfile/LibFile.h"
+#include "shell/AppPaths.h"
 #include "support/FakeDesktop.h"
 
 namespace qv::libdb::test {
@@ -29,18 +29,18 @@ class LibraryWorld {
         platform::ensureDirectory(libs);
         config = dir.file("bw.ini");
         qv::test::writeFile(config, "[directories]\nLibDir=" + libs + "\n");
-        app::setLayoutConfigurationPath(config);
-        LoadMessageCatalogueFrom(QV_BOARDWRIGHT_MDB);
-        LibFileInit();
+        shell::setLayoutConfigurationPath(config);
+        catalogue::LoadMessageCatalogueFrom(QV_BOARDWRIGHT_MDB);
+        sectionfile::LibFileInit();
         SetLibraryFolder("");
         libtext::setLibraryErrorText("");
         savedMode = libraryStoreMode();
     }
     ~LibraryWorld() {
         ReleaseLibrarySet();
-        LibFileInit();
-        CloseMessageCatalogue();
-        app::setLayoutConfigurationPath("");
+        sectionfile::LibFileInit();
+        catalogue::CloseMessageCatalogue();
+        shell::setLayoutConfigurationPath("");
         SetLibraryFolder("");
         setLibraryStoreMode(savedMode);
     }
@@ -71,18 +71,19 @@ inline std::unique_ptr<libtext::PartTypeRecord> partType(const std::string& name
 }
 
 // The stored entry under key (position -1 when there is none).
-inline LibFileEntry findEntry(int handle, const std::string& key) {
-    LibFileEntry e;
+inline sectionfile::LibFileEntry findEntry(int handle, const std::string& key) {
+    sectionfile::LibFileEntry e;
     e.setKey(key);
-    if (LibFileFind(handle, e) != LF_OK) {
+    if (sectionfile::LibFileFind(handle, e) != sectionfile::LF_OK) {
         e.position = -1;
     }
     return e;
 }
 
-inline std::vector<unsigned char> body(int handle, const LibFileEntry& e) {
+inline std::vector<unsigned char> body(int handle, const sectionfile::LibFileEntry& e) {
     std::vector<unsigned char> out(static_cast<std::size_t>(e.dataLength));
-    if (LibFileReadData(handle, e, 0, e.dataLength, out.data()) != LF_OK) {
+    if (sectionfile::LibFileReadData(handle, e, 0, e.dataLength, out.data()) !=
+        sectionfile::LF_OK) {
         out.clear();
     }
     return out;

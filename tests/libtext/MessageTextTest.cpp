@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "libdb/MessageCatalogue.h"
+#include "catalogue/MessageCatalogue.h"
 
 namespace qv::libtext {
 namespace {
@@ -10,10 +10,10 @@ namespace {
 class MessageTextTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(libdb::LoadMessageCatalogueFrom(QV_BOARDWRIGHT_MDB), 0);
+        ASSERT_EQ(catalogue::LoadMessageCatalogueFrom(QV_BOARDWRIGHT_MDB), 0);
         setLibraryErrorText("");
     }
-    void TearDown() override { libdb::CloseMessageCatalogue(); }
+    void TearDown() override { catalogue::CloseMessageCatalogue(); }
 };
 
 TEST_F(MessageTextTest, AppendHelpersPutTheirBlanksWhereTheLogExpectsThem) {

@@ -15,24 +15,24 @@
 #include <string>
 #include <vector>
 
-#include "app/Desktop.h"
+#include "shell/Desktop.h"
 
 namespace qv::test {
 
-class FakeDesktop : public app::Desktop {
+class FakeDesktop : public shell::Desktop {
   public:
     struct Prompt {
         bool save = false;
-        app::FilePromptRequest request;
+        shell::FilePromptRequest request;
     };
 
-    FakeDesktop() : previous_(app::setCurrentDesktop(this)) {}
-    ~FakeDesktop() override { app::setCurrentDesktop(previous_); }
+    FakeDesktop() : previous_(shell::setCurrentDesktop(this)) {}
+    ~FakeDesktop() override { shell::setCurrentDesktop(previous_); }
     FakeDesktop(const FakeDesktop&) = delete;
     FakeDesktop& operator=(const FakeDesktop&) = delete;
 
     // What was shown, in order.
-    std::vector<app::MessageBoxRequest> boxes;
+    std::vector<shell::MessageBoxRequest> boxes;
     std::vector<Prompt> prompts;
     std::vector<std::string> helpDocuments;
 
@@ -48,10 +48,10 @@ class FakeDesktop : public app::Desktop {
     int waitDepth = 0;
     int waitBegins = 0;
 
-    int messageBox(const app::MessageBoxRequest& box) override {
+    int messageBox(const shell::MessageBoxRequest& box) override {
         boxes.push_back(box);
         if (answers.empty()) {
-            return app::answerOfButton(box.buttons, box.defaultButton);
+            return shell::answerOfButton(box.buttons, box.defaultButton);
         }
         int answer = answers.front();
         answers.pop_front();
@@ -62,10 +62,10 @@ class FakeDesktop : public app::Desktop {
         minimised = false;
         ++restoreCount;
     }
-    std::optional<std::string> openFile(const app::FilePromptRequest& request) override {
+    std::optional<std::string> openFile(const shell::FilePromptRequest& request) override {
         return prompt(false, request);
     }
-    std::optional<std::string> saveFile(const app::FilePromptRequest& request) override {
+    std::optional<std::string> saveFile(const shell::FilePromptRequest& request) override {
         return prompt(true, request);
     }
     void beginWaitCursor() override {
@@ -88,7 +88,7 @@ class FakeDesktop : public app::Desktop {
     }
 
   private:
-    std::optional<std::string> prompt(bool save, const app::FilePromptRequest& request) {
+    std::optional<std::string> prompt(bool save, const shell::FilePromptRequest& request) {
         prompts.push_back({save, request});
         if (promptResults.empty()) {
             return std::nullopt;
@@ -98,7 +98,7 @@ class FakeDesktop : public app::Desktop {
         return result;
     }
 
-    app::Desktop* previous_;
+    shell::Desktop* previous_;
 };
 
 }  // namespace qv::test

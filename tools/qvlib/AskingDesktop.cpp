@@ -7,12 +7,12 @@
 namespace qv::tools {
 
 AskingDesktop::AskingDesktop(std::istream& in, std::ostream& out)
-    : app::TerminalDesktop(out), in_(&in), out_(&out) {}
+    : shell::TerminalDesktop(out), in_(&in), out_(&out) {}
 
-int AskingDesktop::messageBox(const app::MessageBoxRequest& box) {
-    const bool withCancel = box.buttons == app::BoxButtons::YesNoCancel;
-    if (!withCancel && box.buttons != app::BoxButtons::YesNo) {
-        return app::TerminalDesktop::messageBox(box);
+int AskingDesktop::messageBox(const shell::MessageBoxRequest& box) {
+    const bool withCancel = box.buttons == shell::BoxButtons::YesNoCancel;
+    if (!withCancel && box.buttons != shell::BoxButtons::YesNo) {
+        return shell::TerminalDesktop::messageBox(box);
     }
     const char* choices = withCancel ? " [y/n/c] " : " [y/n] ";
     while (true) {
@@ -21,18 +21,18 @@ int AskingDesktop::messageBox(const app::MessageBoxRequest& box) {
         if (!std::getline(*in_, answer)) {
             // Nobody left to answer: stop rather than decide for the user.
             *out_ << "\n";
-            return withCancel ? app::kIdCancel : app::kIdNo;
+            return withCancel ? shell::kIdCancel : shell::kIdNo;
         }
         std::size_t first = answer.find_first_not_of(" \t\r");
         char c = first == std::string::npos ? 0 : answer[first];
         if (c == 'y' || c == 'Y') {
-            return app::kIdYes;
+            return shell::kIdYes;
         }
         if (c == 'n' || c == 'N') {
-            return app::kIdNo;
+            return shell::kIdNo;
         }
         if (withCancel && (c == 'c' || c == 'C')) {
-            return app::kIdCancel;
+            return shell::kIdCancel;
         }
     }
 }

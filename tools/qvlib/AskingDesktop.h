@@ -5,14 +5,14 @@
 
 #include <iosfwd>
 
-#include "app/TerminalDesktop.h"
+#include "shell/TerminalDesktop.h"
 
 namespace qv::tools {
 
-class AskingDesktop : public app::TerminalDesktop {
+class AskingDesktop : public shell::TerminalDesktop {
   public:
     AskingDesktop(std::istream& in, std::ostream& out);
-    int messageBox(const app::MessageBoxRequest& box) override;
+    int messageBox(const shell::MessageBoxRequest& box) override;
 
   private:
     std::istream* in_;

@@ -12,25 +12,25 @@
 namespace qv::tools {
 namespace {
 
-using libdb::kLibFileKeyField;
+using sectionfile::kLibFileKeyField;
 
 // The first problem of the file, or empty when it has none.
 std::string firstProblem(const SectionFileImage& image) {
-    const libdb::LibFileHeader& h = image.header;
+    const sectionfile::LibFileHeader& h = image.header;
     std::ostringstream p;
-    if (h.version != libdb::kLibFileVersion) {
-        p << "version is " << h.version << ", expected " << libdb::kLibFileVersion;
+    if (h.version != sectionfile::kLibFileVersion) {
+        p << "version is " << h.version << ", expected " << sectionfile::kLibFileVersion;
         return p.str();
     }
-    if (h.capacity < 0 || h.capacity > libdb::kLibFileMaxCapacity) {
-        p << "capacity " << h.capacity << " is outside 0.." << libdb::kLibFileMaxCapacity;
+    if (h.capacity < 0 || h.capacity > sectionfile::kLibFileMaxCapacity) {
+        p << "capacity " << h.capacity << " is outside 0.." << sectionfile::kLibFileMaxCapacity;
         return p.str();
     }
     if (h.count < 0 || h.count > h.capacity) {
         p << "count " << h.count << " is outside 0..capacity (" << h.capacity << ")";
         return p.str();
     }
-    const std::int64_t dataStart = libdb::libFileDataStart(h.capacity);
+    const std::int64_t dataStart = sectionfile::libFileDataStart(h.capacity);
     if (dataStart > image.size()) {
         p << "the index of " << h.capacity << " slots ends at " << dataStart
           << ", past the end of the file (" << image.size() << " bytes)";
@@ -39,14 +39,14 @@ std::string firstProblem(const SectionFileImage& image) {
     const std::int64_t dataSize = image.size() - dataStart;
     std::string previous;
     for (std::int32_t slot = 0; slot < h.count; ++slot) {
-        libdb::LibFileEntry e = image.entry(slot);
+        sectionfile::LibFileEntry e = image.entry(slot);
         std::size_t len = ::strnlen(e.key, kLibFileKeyField);
         if (len == 0) {
             p << "slot " << slot << ": empty key";
             return p.str();
         }
-        if (len > static_cast<std::size_t>(libdb::kLibFileMaxKey)) {
-            p << "slot " << slot << ": key longer than " << libdb::kLibFileMaxKey << " bytes";
+        if (len > static_cast<std::size_t>(sectionfile::kLibFileMaxKey)) {
+            p << "slot " << slot << ": key longer than " << sectionfile::kLibFileMaxKey << " bytes";
             return p.str();
         }
         for (std::size_t i = len; i < static_cast<std::size_t>(kLibFileKeyField); ++i) {
@@ -57,7 +57,7 @@ std::string firstProblem(const SectionFileImage& image) {
             }
         }
         std::string key(e.keyView());
-        if (slot > 0 && libdb::compareKeys(previous.c_str(), e.key) >= 0) {
+        if (slot > 0 && sectionfile::compareKeys(previous.c_str(), e.key) >= 0) {
             p << "slot " << slot << ": key \"" << key << "\" does not follow \"" << previous
               << "\"";
             return p.str();

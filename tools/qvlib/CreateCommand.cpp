@@ -5,9 +5,9 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
-#include "libdb/LibFile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "sectionfile/LibFile.h"
 
 namespace qv::tools {
 namespace {
@@ -38,9 +38,10 @@ int createLibrary(const CreateOptions& o, CommandIo& io) {
     }
     for (const char* ext : kSectionExtensions) {
         std::string path = o.base + ext;
-        libdb::LibFileResult rc = libdb::LibFileCreate(path, kNewCapacity, libdb::kLibFileVersion);
-        if (rc != libdb::LF_OK) {
-            io.err << "qvlib: cannot create " << path << " (" << libdb::LibFileResultName(rc)
+        sectionfile::LibFileResult rc =
+            sectionfile::LibFileCreate(path, kNewCapacity, sectionfile::kLibFileVersion);
+        if (rc != sectionfile::LF_OK) {
+            io.err << "qvlib: cannot create " << path << " (" << sectionfile::LibFileResultName(rc)
                    << ")\n";
             return kExitCannot;
         }

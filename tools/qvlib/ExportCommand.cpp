@@ -19,8 +19,8 @@
 #include "Commands.h"
 #include "SectionFileImage.h"
 #include "libdb/ItemStore.h"
+#include "libimport/PartTypesWriter.h"
 #include "libtext/PartTypeRecord.h"
-#include "libtext/PartTypesWriter.h"
 #include "libtext/RecordEncoding.h"
 
 namespace qv::tools {
@@ -65,7 +65,7 @@ int runExport(const ExportOptions& o, CommandIo& io) {
             std::int32_t slot = findSlot(image, key);
             if (slot >= 0 && (image.entry(slot).flags & libdb::kItemIsAlias) != 0) {
                 // An alias is its prefix followed by its part type's name without the backslash.
-                libdb::LibFileEntry alias = image.entry(slot);
+                sectionfile::LibFileEntry alias = image.entry(slot);
                 std::string main = "\\" + std::string(alias.keyView().substr(std::min<std::size_t>(
                                               alias.byte63, alias.keyView().size())));
                 slot = findSlot(image, main);
@@ -79,11 +79,11 @@ int runExport(const ExportOptions& o, CommandIo& io) {
         }
     }
 
-    io.out << libtext::kPartTypesHeaderLine << "\n";
-    const std::int64_t dataStart = libdb::libFileDataStart(image.header.capacity);
+    io.out << libimport::kPartTypesHeaderLine << "\n";
+    const std::int64_t dataStart = sectionfile::libFileDataStart(image.header.capacity);
     auto record = std::make_unique<libtext::PartTypeRecord>();
     for (std::int32_t slot : slots) {
-        libdb::LibFileEntry e = image.entry(slot);
+        sectionfile::LibFileEntry e = image.entry(slot);
         std::string key(e.keyView());
         std::int64_t start = dataStart + e.dataOffset;
         if (e.dataOffset < 0 || e.dataLength < 0 || start + e.dataLength > image.size()) {
@@ -97,8 +97,8 @@ int runExport(const ExportOptions& o, CommandIo& io) {
             status = kExitProblem;
             continue;
         }
-        std::string text = libtext::formatPartType(*record);
-        if (!libtext::readsBackAs(text, key, body)) {
+        std::string text = libimport::formatPartType(*record);
+        if (!libimport::readsBackAs(text, key, body)) {
             io.err << "qvlib: " << key
                    << " has no part types text that reads back the same; left out\n";
             status = kExitProblem;

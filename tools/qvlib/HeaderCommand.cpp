@@ -22,7 +22,7 @@ void addHeaderCommand(CLI::App& app, CommandRun& run) {
             if (!loadSectionFile(*file, image, io.err)) {
                 return kExitCannot;
             }
-            const libdb::LibFileHeader& h = image.header;
+            const sectionfile::LibFileHeader& h = image.header;
             io.out << h.version << ' ' << h.capacity << ' ' << h.count << ' ' << h.deadBytes << ' '
                    << h.generation << '\n';
             return kExitOk;

@@ -16,16 +16,16 @@
 
 #include "AskingDesktop.h"
 #include "Commands.h"
-#include "app/AppPaths.h"
-#include "app/Desktop.h"
-#include "app/TerminalDesktop.h"
-#include "libdb/ImportLog.h"
+#include "catalogue/MessageCatalogue.h"
 #include "libdb/ItemStore.h"
-#include "libdb/LibFile.h"
-#include "libdb/MessageCatalogue.h"
-#include "libtext/LibraryPartsImport.h"
+#include "libimport/LibraryPartsImport.h"
+#include "libtext/ImportLog.h"
 #include "libtext/MessageText.h"
 #include "platform/Files.h"
+#include "sectionfile/LibFile.h"
+#include "shell/AppPaths.h"
+#include "shell/Desktop.h"
+#include "shell/TerminalDesktop.h"
 
 namespace qv::tools {
 
@@ -45,21 +45,21 @@ class CommandSurroundings {
         : terminal_(err),
           asking_(std::cin, err),
           previousDesktop_(
-              app::setCurrentDesktop(ask ? static_cast<app::Desktop*>(&asking_) : &terminal_)),
+              shell::setCurrentDesktop(ask ? static_cast<shell::Desktop*>(&asking_) : &terminal_)),
           logHost_(platform::currentDirectory(), err),
-          previousHost_(libdb::setImportLogHost(&logHost_)) {}
+          previousHost_(libtext::setImportLogHost(&logHost_)) {}
     ~CommandSurroundings() {
-        libdb::CloseImportLog();
-        libdb::setImportLogHost(previousHost_);
-        app::setCurrentDesktop(previousDesktop_);
+        libtext::CloseImportLog();
+        libtext::setImportLogHost(previousHost_);
+        shell::setCurrentDesktop(previousDesktop_);
     }
 
   private:
-    app::TerminalDesktop terminal_;
+    shell::TerminalDesktop terminal_;
     AskingDesktop asking_;
-    app::Desktop* previousDesktop_;
-    libdb::PrintLogHost logHost_;
-    libdb::ImportLogHost* previousHost_;
+    shell::Desktop* previousDesktop_;
+    libtext::PrintLogHost logHost_;
+    libtext::ImportLogHost* previousHost_;
 };
 
 int runImport(const ImportOptions& o, CommandIo& io) {
@@ -75,17 +75,17 @@ int runImport(const ImportOptions& o, CommandIo& io) {
         io.err << "qvlib import: no layout configuration file " << o.config << "\n";
         return kExitCannot;
     }
-    app::setLayoutConfigurationPath(o.config);
-    libdb::LibFileInit();
-    if (libdb::LoadMessageCatalogue() != 0) {
+    shell::setLayoutConfigurationPath(o.config);
+    sectionfile::LibFileInit();
+    if (catalogue::LoadMessageCatalogue() != 0) {
         io.err << "qvlib import: the layout application's message catalogue cannot be "
                   "loaded (SystemDir of "
                << o.config << ")\n";
         return kExitCannot;
     }
     CommandSurroundings surroundings(mode->second == libdb::STORE_ASK, io.err);
-    libtext::LibraryPartsOutcome outcome =
-        libtext::LoadLibraryParts(o.asciiFile, o.library, mode->second);
+    libimport::LibraryPartsOutcome outcome =
+        libimport::LoadLibraryParts(o.asciiFile, o.library, mode->second);
     if (outcome.result != 1) {
         return kExitProblem;
     }

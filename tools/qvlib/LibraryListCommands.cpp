@@ -9,13 +9,13 @@
 #include <CLI/CLI.hpp>
 
 #include "Commands.h"
-#include "app/AppPaths.h"
-#include "libdb/LibFile.h"
+#include "catalogue/MessageCatalogue.h"
 #include "libdb/LibrarySet.h"
-#include "libdb/MessageCatalogue.h"
 #include "libtext/MessageText.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
+#include "sectionfile/LibFile.h"
+#include "shell/AppPaths.h"
 
 namespace qv::tools {
 namespace {
@@ -26,9 +26,9 @@ bool useConfiguration(const std::string& config, CommandIo& io) {
         io.err << "qvlib: " << config << ": no such configuration file\n";
         return false;
     }
-    app::setLayoutConfigurationPath(config);
-    libdb::LibFileInit();
-    if (libdb::LoadMessageCatalogue() != 0) {
+    shell::setLayoutConfigurationPath(config);
+    sectionfile::LibFileInit();
+    if (catalogue::LoadMessageCatalogue() != 0) {
         io.err << "qvlib: the message catalogue named by " << config << " cannot be loaded\n";
         return false;
     }

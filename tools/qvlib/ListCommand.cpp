@@ -29,7 +29,7 @@ void addListCommand(CLI::App& app, CommandRun& run) {
                 return kExitCannot;
             }
             for (std::int32_t slot = 0; slot < image.header.count; ++slot) {
-                libdb::LibFileEntry e = image.entry(slot);
+                sectionfile::LibFileEntry e = image.entry(slot);
                 io.out << slot << '\t' << e.keyView() << '\t' << unsigned{e.flags} << '\t'
                        << unsigned{e.byte63} << '\t' << e.dataLength << '\n';
             }

@@ -13,13 +13,14 @@
 namespace qv::tools {
 
 bool SectionFileImage::indexFits() const {
-    return header.capacity >= 0 && header.capacity <= libdb::kLibFileMaxCapacity &&
+    return header.capacity >= 0 && header.capacity <= sectionfile::kLibFileMaxCapacity &&
            header.count >= 0 && header.count <= header.capacity &&
-           libdb::libFileDataStart(header.capacity) <= size();
+           sectionfile::libFileDataStart(header.capacity) <= size();
 }
 
-libdb::LibFileEntry SectionFileImage::entry(std::int32_t slot) const {
-    libdb::LibFileEntry e = libdb::decodeEntry(at(libdb::libFileSlotOffset(slot)));
+sectionfile::LibFileEntry SectionFileImage::entry(std::int32_t slot) const {
+    sectionfile::LibFileEntry e =
+        sectionfile::decodeEntry(at(sectionfile::libFileSlotOffset(slot)));
     e.position = slot;
     return e;
 }
@@ -48,7 +49,8 @@ bool loadSectionFile(const std::string& path, SectionFileImage& image, std::ostr
         err << "qvlib: cannot open " << path << ": not a regular file\n";
         return false;
     }
-    if (platform::lockRange(d.fd, 0, libdb::kLibFileHeaderSize) == platform::LockResult::Busy) {
+    if (platform::lockRange(d.fd, 0, sectionfile::kLibFileHeaderSize) ==
+        platform::LockResult::Busy) {
         err << "qvlib: cannot read " << path << ": its header stays locked by another program\n";
         return false;
     }
@@ -68,13 +70,13 @@ bool loadSectionFile(const std::string& path, SectionFileImage& image, std::ostr
         }
         image.bytes.append(buffer, static_cast<std::size_t>(n));
     }
-    platform::unlockRange(d.fd, 0, libdb::kLibFileHeaderSize);
-    if (image.size() < libdb::kLibFileHeaderSize) {
+    platform::unlockRange(d.fd, 0, sectionfile::kLibFileHeaderSize);
+    if (image.size() < sectionfile::kLibFileHeaderSize) {
         err << "qvlib: " << path << " is not a section file: " << image.size()
             << " bytes, shorter than the 24-byte header\n";
         return false;
     }
-    image.header = libdb::decodeHeader(image.at(0));
+    image.header = sectionfile::decodeHeader(image.at(0));
     return true;
 }
 

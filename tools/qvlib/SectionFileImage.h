@@ -7,13 +7,13 @@
 #include <iosfwd>
 #include <string>
 
-#include "libdb/LibFileFormat.h"
+#include "sectionfile/LibFileFormat.h"
 
 namespace qv::tools {
 
 struct SectionFileImage {
     std::string bytes;
-    libdb::LibFileHeader header;
+    sectionfile::LibFileHeader header;
 
     std::int64_t size() const { return static_cast<std::int64_t>(bytes.size()); }
     const unsigned char* at(std::int64_t offset) const {
@@ -21,7 +21,7 @@ struct SectionFileImage {
     }
     // Whether the header describes an index that lies inside the file.
     bool indexFits() const;
-    libdb::LibFileEntry entry(std::int32_t slot) const;  // slot must lie inside the file
+    sectionfile::LibFileEntry entry(std::int32_t slot) const;  // slot must lie inside the file
 };
 
 // Loads `path`. On failure writes "qvlib: ..." to `err` and returns false: the file cannot be

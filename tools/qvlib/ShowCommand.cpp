@@ -14,11 +14,11 @@
 
 #include "Commands.h"
 #include "libdb/ItemStore.h"
-#include "libdb/LibFile.h"
 #include "libtext/PartTypeRecord.h"
 #include "libtext/RecordEncoding.h"
 #include "libtext/Units.h"
 #include "platform/Files.h"
+#include "sectionfile/LibFile.h"
 
 namespace qv::tools {
 namespace {
@@ -104,29 +104,30 @@ int show(const std::string& path, const std::string& key, CommandIo& io) {
         io.err << "qvlib: " << path << ": no such file\n";
         return kExitCannot;
     }
-    libdb::LibFileInit();
+    sectionfile::LibFileInit();
     int readOnly = 1;
     int h = -1;
-    libdb::LibFileResult rc = libdb::LibFileOpen(path, 1, 0, nullptr, readOnly, h);
-    libdb::LibFileHeader header;
-    if (rc == libdb::LF_OK) {
-        rc = libdb::LibFileReadHeader(h, header);
+    sectionfile::LibFileResult rc = sectionfile::LibFileOpen(path, 1, 0, nullptr, readOnly, h);
+    sectionfile::LibFileHeader header;
+    if (rc == sectionfile::LF_OK) {
+        rc = sectionfile::LibFileReadHeader(h, header);
     }
-    if (rc != libdb::LF_OK || header.version != libdb::kLibFileVersion) {
+    if (rc != sectionfile::LF_OK || header.version != sectionfile::kLibFileVersion) {
         io.err << "qvlib: " << path << ": not a library section file we can read ("
-               << (rc != libdb::LF_OK ? libdb::LibFileResultName(rc) : "version") << ")\n";
+               << (rc != sectionfile::LF_OK ? sectionfile::LibFileResultName(rc) : "version")
+               << ")\n";
         if (h != -1) {
-            libdb::LibFileClose(h);
+            sectionfile::LibFileClose(h);
         }
         return kExitCannot;
     }
-    libdb::LibFileEntry entry;
+    sectionfile::LibFileEntry entry;
     int result = kExitOk;
     if (!entry.setKey(key)) {
         io.err << "qvlib: " << key << ": not a key (1 to 40 characters)\n";
         result = kExitCannot;
-    } else if ((rc = libdb::LibFileFind(h, entry)) != libdb::LF_OK) {
-        io.err << "qvlib: " << key << ": " << libdb::LibFileResultName(rc) << '\n';
+    } else if ((rc = sectionfile::LibFileFind(h, entry)) != sectionfile::LF_OK) {
+        io.err << "qvlib: " << key << ": " << sectionfile::LibFileResultName(rc) << '\n';
         result = kExitProblem;
     } else if (entry.flags & libdb::kItemIsAlias) {
         // An alias is the prefix in front of its item's name (without its backslash).
@@ -138,11 +139,11 @@ int show(const std::string& path, const std::string& key, CommandIo& io) {
         io.out << "body: none (an alias entry has no body)\n";
     } else {
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(entry.dataLength, 0)));
-        rc = libdb::LibFileReadData(h, entry, 0, entry.dataLength, bytes.data());
+        rc = sectionfile::LibFileReadData(h, entry, 0, entry.dataLength, bytes.data());
         auto record = std::make_unique<libtext::PartTypeRecord>();
-        if (rc != libdb::LF_OK) {
-            io.err << "qvlib: " << key << ": body cannot be read (" << libdb::LibFileResultName(rc)
-                   << ")\n";
+        if (rc != sectionfile::LF_OK) {
+            io.err << "qvlib: " << key << ": body cannot be read ("
+                   << sectionfile::LibFileResultName(rc) << ")\n";
             result = kExitProblem;
         } else if (libtext::decode(bytes, *record) != 0) {
             io.err << "qvlib: " << key << ": the body is not a part type record\n";
@@ -156,7 +157,7 @@ int show(const std::string& path, const std::string& key, CommandIo& io) {
             printRecord(*record, io.out);
         }
     }
-    libdb::LibFileClose(h);
+    sectionfile::LibFileClose(h);
     return result;
 }
 

@@ -7,7 +7,7 @@
 #include <iostream>
 
 #include "CatalogueWriter.h"
-#include "libdb/MessageCatalogue.h"
+#include "catalogue/MessageCatalogue.h"
 #include "platform/Files.h"
 
 namespace {
@@ -35,14 +35,14 @@ int build(const std::string& source, const std::string& outPath) {
 }
 
 int get(const std::string& path, const std::vector<int>& numbers) {
-    if (qv::libdb::LoadMessageCatalogueFrom(path) != 0) {
+    if (qv::catalogue::LoadMessageCatalogueFrom(path) != 0) {
         std::cerr << "qvmdb: " << path << " cannot be opened or is not a message catalogue\n";
         return 2;
     }
     for (int n : numbers) {
-        std::cout << qv::libdb::GetMessageText(n) << "\n";
+        std::cout << qv::catalogue::GetMessageText(n) << "\n";
     }
-    qv::libdb::CloseMessageCatalogue();
+    qv::catalogue::CloseMessageCatalogue();
     return 0;
 }
 

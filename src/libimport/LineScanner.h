@@ -1,0 +1,43 @@
+#pragma once
+// Field-by-field scanning of a line the way the file's grammar is written: blank-separated
+// words with an optional width, signed 16-bit numbers, single characters and literal text.
+// Each call either takes its field and moves on, or fails and leaves the position alone; a
+// grammar line is "matched up to" the first field that fails.
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace qv::libimport {
+
+// The blanks that separate fields (the C locale's white space).
+bool isFieldSpace(char c);
+
+// Upper-cases the first `count` characters of text (a to z only), in place.
+void upperCasePrefix(char* text, std::size_t length, std::size_t count);
+
+class LineScanner {
+  public:
+    explicit LineScanner(std::string_view text) : text_(text) {}
+
+    // A word: blanks skipped, then up to maxWidth characters that are not blanks.
+    std::optional<std::string_view> word(std::size_t maxWidth = std::string_view::npos);
+    // A decimal number, blanks skipped, with an optional sign. Digits beyond the 32-bit range
+    // saturate, and the value keeps its low 16 bits as a 16-bit field does.
+    std::optional<std::int16_t> shortNumber();
+    // Exactly this text at the current position (no blanks skipped).
+    bool literal(std::string_view expected);
+    // One character, whatever it is (no blanks skipped).
+    std::optional<char> character();
+
+    std::string_view rest() const { return text_.substr(pos_); }
+    bool atEnd() const { return pos_ >= text_.size(); }
+
+  private:
+    void skipSpace();
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+}  // namespace qv::libimport

@@ -1,0 +1,52 @@
+#include "libimport/PartTypesReader.h"
+
+#include "libdb/ItemStore.h"
+#include "libdb/LibrarySet.h"
+#include "libimport/ImportDriver.h"
+#include "libtext/LibraryItem.h"
+#include "libtext/LogLines.h"
+#include "libtext/MessageText.h"
+
+namespace qv::libimport {
+
+void logItemProblem(const ItemProblem& problem) {
+    if (problem.message == 0) {
+        return;
+    }
+    libtext::composeMessage(problem.message);
+    for (const ProblemValue& value : problem.values) {
+        if (const auto* text = std::get_if<std::string>(&value)) {
+            libtext::appendText(*text);
+        } else if (const auto* number = std::get_if<long>(&value)) {
+            libtext::appendNumber(*number);
+        } else {
+            libtext::appendLetter(std::get<ProblemLetter>(value).letter);
+        }
+    }
+    libtext::appendName(problem.itemName);
+    libtext::logText(libtext::libraryErrorText());
+    if (problem.withLine) {
+        libtext::logText(problem.line);
+    }
+    libtext::endEntry();
+}
+
+int readPartType(int libraryIndex, LineReader& lines, libdb::LibrarySet& set) {
+    libtext::LibraryItem item;
+    ItemProblem problem;
+    int result = parsePartType(lines, asciiFileVersion(), item.record(), problem);
+    if (result != kReaderStored) {
+        logItemProblem(problem);
+        return result;
+    }
+    // An index that names no library leaves the library part empty; the store then refuses
+    // the item with its own message.
+    std::string library;
+    if (set.GetLibraryName(libraryIndex, library) != 0) {
+        library.clear();
+    }
+    std::string fullName = library + ":" + item.record().name.data();
+    return libdb::StoreLibraryItem(item, libtext::kPartTypes, fullName);
+}
+
+}  // namespace qv::libimport

@@ -1,0 +1,924 @@
+#include "sectionfile/LibFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "platform/Assert.h"
+#include "sectionfile/PageCache.h"
+
+namespace qv::sectionfile {
+namespace {
+
+constexpr std::int64_t kWorkBufferSize = 8192;
+constexpr std::int32_t kBlockEntries = 128;  // the search reads the last <= 128 entries at once
+constexpr std::int64_t kTransferPiece = 16384;
+constexpr std::int64_t kFillPiece = 8192;
+constexpr std::int32_t kGrowthLimit = 4096;
+constexpr std::int64_t kMaxFileOffset = std::numeric_limits<std::int32_t>::max();
+
+struct HandleSlot {
+    std::unique_ptr<EngineFile> file;  // null while the slot is free
+    std::string path;
+    bool readOnly = false;
+    bool openedShared = false;
+    bool shared = false;  // opened shared and locks work: only then does the handle lock
+    PageCache cache;
+};
+
+// Everything the engine keeps for the whole process.
+struct EngineState {
+    std::array<HandleSlot, kLibFileHandles> slots;
+    std::array<unsigned char, kWorkBufferSize> work{};
+    EngineFileOpener opener = openPosixEngineFile;
+    platform::LockWait lockWait;
+    bool reopenAfterExtend = false;
+};
+
+EngineState& engine() {
+    static EngineState state;
+    return state;
+}
+
+const unsigned char kZeros[kFillPiece] = {};
+
+// The header's counters wrap like the 32-bit fields they are.
+std::int32_t plusWrap(std::int32_t a, std::int64_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+HandleSlot* openSlot(int handle) {
+    if (!QV_REQUIRE(handle >= 0 && handle < kLibFileHandles)) {
+        return nullptr;
+    }
+    HandleSlot& slot = engine().slots[handle];
+    if (!QV_REQUIRE(slot.file != nullptr)) {
+        return nullptr;
+    }
+    return &slot;
+}
+
+// A header that could not have been written by the engine gives no safe index to work on.
+bool headerUsable(const LibFileHeader& h) {
+    return h.capacity >= 0 && h.capacity <= kLibFileMaxCapacity && h.count >= 0 &&
+           h.count <= h.capacity;
+}
+
+// --- locks (only on shared handles) ---
+
+LibFileResult lockRange(HandleSlot& s, std::int64_t start, std::int64_t length) {
+    if (!s.shared) {
+        return LF_OK;
+    }
+    return s.file->lock(start, length, &engine().lockWait) == platform::LockResult::Locked
+               ? LF_OK
+               : LF_LOCK_FAILED;
+}
+
+LibFileResult unlockRange(HandleSlot& s, std::int64_t start, std::int64_t length) {
+    if (!s.shared) {
+        return LF_OK;
+    }
+    return s.file->unlock(start, length) ? LF_OK : LF_LOCK_FAILED;
+}
+
+LibFileResult releaseHeader(HandleSlot& s) {
+    return unlockRange(s, 0, kLibFileHeaderSize);
+}
+
+// --- byte transfers ---
+
+LibFileResult readDirect(HandleSlot& s, std::int64_t pos, void* buffer, std::int64_t length) {
+    if (!s.file->seek(pos)) {
+        return LF_SEEK_FAILED;
+    }
+    auto* p = static_cast<unsigned char*>(buffer);
+    while (length > 0) {
+        std::int64_t piece = std::min(length, kTransferPiece);
+        if (s.file->read(p, piece) != piece) {
+            return LF_READ_FAILED;
+        }
+        p += piece;
+        length -= piece;
+    }
+    return LF_OK;
+}
+
+LibFileResult writeDirect(HandleSlot& s, std::int64_t pos, const void* buffer,
+                          std::int64_t length) {
+    if (!s.file->seek(pos)) {
+        return LF_SEEK_FAILED;
+    }
+    const auto* p = static_cast<const unsigned char*>(buffer);
+    while (length > 0) {
+        std::int64_t piece = std::min(length, kTransferPiece);
+        if (s.file->write(p, piece) != piece) {
+            return LF_WRITE_FAILED;
+        }
+        p += piece;
+        length -= piece;
+    }
+    return LF_OK;
+}
+
+LibFileResult loadPage(HandleSlot& s, int slot, std::int64_t page) {
+    s.cache.drop(slot);
+    if (!s.file->seek(page * PageCache::kPageSize)) {
+        return LF_SEEK_FAILED;
+    }
+    std::int64_t got = s.file->read(s.cache.data(slot), PageCache::kPageSize);
+    if (got < 1) {
+        return LF_READ_FAILED;
+    }
+    s.cache.setPage(slot, page, static_cast<int>(got));
+    return LF_OK;
+}
+
+LibFileResult readBytes(HandleSlot& s, std::int64_t pos, void* buffer, std::int64_t length) {
+    if (!s.cache.attached()) {
+        return readDirect(s, pos, buffer, length);
+    }
+    if (pos < 0) {
+        return LF_SEEK_FAILED;
+    }
+    auto* out = static_cast<unsigned char*>(buffer);
+    while (length > 0) {
+        std::int64_t page = pos / PageCache::kPageSize;
+        int within = static_cast<int>(pos % PageCache::kPageSize);
+        std::int64_t piece = std::min<std::int64_t>(length, PageCache::kPageSize - within);
+        int needed = within + static_cast<int>(piece);
+        int slot = s.cache.find(page);
+        if (slot < 0) {
+            slot = s.cache.takeVictim();
+            if (LibFileResult rc = loadPage(s, slot, page)) {
+                return rc;
+            }
+        } else if (s.cache.validBytes(slot) < needed) {
+            // The page was read at the end of the file, which has grown since.
+            if (LibFileResult rc = loadPage(s, slot, page)) {
+                return rc;
+            }
+        }
+        if (s.cache.validBytes(slot) < needed) {
+            return LF_READ_FAILED;  // past the end of the file
+        }
+        std::memcpy(out, s.cache.data(slot) + within, static_cast<std::size_t>(piece));
+        out += piece;
+        pos += piece;
+        length -= piece;
+    }
+    return LF_OK;
+}
+
+LibFileResult writeBytes(HandleSlot& s, std::int64_t pos, const void* buffer, std::int64_t length) {
+    if (!s.cache.attached()) {
+        return writeDirect(s, pos, buffer, length);
+    }
+    if (pos < 0) {
+        return LF_SEEK_FAILED;
+    }
+    const auto* in = static_cast<const unsigned char*>(buffer);
+    while (length > 0) {
+        std::int64_t page = pos / PageCache::kPageSize;
+        int within = static_cast<int>(pos % PageCache::kPageSize);
+        std::int64_t piece = std::min<std::int64_t>(length, PageCache::kPageSize - within);
+        int slot = s.cache.find(page);
+        if (!s.file->seek(pos)) {
+            return LF_SEEK_FAILED;
+        }
+        if (s.file->write(in, piece) != piece) {
+            if (slot >= 0) {
+                s.cache.drop(slot);  // the file may hold part of the piece
+            }
+            return LF_WRITE_FAILED;
+        }
+        if (slot >= 0) {
+            std::memcpy(s.cache.data(slot) + within, in, static_cast<std::size_t>(piece));
+            int valid = s.cache.validBytes(slot);
+            if (within <= valid) {
+                s.cache.setValid(slot, std::max<int>(valid, within + static_cast<int>(piece)));
+            }
+        }
+        in += piece;
+        pos += piece;
+        length -= piece;
+    }
+    return LF_OK;
+}
+
+LibFileResult copyChunk(HandleSlot& s, std::int64_t from, std::int64_t to, std::int64_t n,
+                        unsigned char* buffer) {
+    if (!s.file->seek(from)) {
+        return LF_SEEK_FAILED;
+    }
+    if (s.file->read(buffer, n) != n) {
+        return LF_READ_FAILED;
+    }
+    if (!s.file->seek(to)) {
+        return LF_SEEK_FAILED;
+    }
+    if (s.file->write(buffer, n) != n) {
+        return LF_WRITE_FAILED;
+    }
+    return LF_OK;
+}
+
+// Shifts the bytes [start, end) by d, in the order that copies every byte before it is
+// overwritten. Goes straight to the file; cached pages it touches are dropped.
+LibFileResult moveBytes(HandleSlot& s, std::int64_t start, std::int64_t end, std::int64_t d) {
+    if (end < 0 && !s.file->seekEnd(end)) {
+        return LF_SEEK_FAILED;
+    }
+    if (d == 0 || end <= start) {
+        return LF_OK;
+    }
+    unsigned char* buffer = engine().work.data();
+    std::int64_t chunk = kWorkBufferSize;
+    bool workBuffer = true;
+    if (end - start > kWorkBufferSize && s.cache.attached()) {
+        s.cache.dropAll();
+        buffer = s.cache.memory();
+        chunk = s.cache.memorySize();
+        workBuffer = false;
+    }
+    LibFileResult rc = LF_OK;
+    if (d > 0) {
+        for (std::int64_t top = end; top > start && rc == LF_OK;) {
+            std::int64_t n = std::min(chunk, top - start);
+            top -= n;
+            rc = copyChunk(s, top, top + d, n, buffer);
+        }
+    } else {
+        for (std::int64_t bottom = start; bottom < end && rc == LF_OK;) {
+            std::int64_t n = std::min(chunk, end - bottom);
+            rc = copyChunk(s, bottom, bottom + d, n, buffer);
+            bottom += n;
+        }
+    }
+    // Also after a failure: the pages may no longer match the file.
+    if (workBuffer && s.cache.attached()) {
+        s.cache.dropPages(std::min(start, start + d) / PageCache::kPageSize,
+                          (std::max(end, end + d) - 1) / PageCache::kPageSize);
+    }
+    return rc;
+}
+
+// Appends `size` zero bytes; `oldEnd` receives the end of the file before them. A file that
+// ends before `minEnd` (the start of its data area) is shorter than its own index and is not
+// extended.
+LibFileResult extend(HandleSlot& s, std::int64_t size, std::int64_t minEnd, std::int64_t& oldEnd) {
+    if (!s.file->seekEnd(oldEnd)) {
+        return LF_SEEK_FAILED;
+    }
+    if (oldEnd < minEnd) {
+        return LF_READ_FAILED;
+    }
+    if (oldEnd + size > kMaxFileOffset) {
+        return LF_FILL_FAILED;  // offsets in the file are 32-bit
+    }
+    for (std::int64_t left = size; left > 0;) {
+        std::int64_t n = std::min(left, kFillPiece);
+        if (s.file->write(kZeros, n) != n) {
+            return LF_FILL_FAILED;
+        }
+        left -= n;
+    }
+    if (!s.openedShared && engine().reopenAfterExtend) {
+        if (!s.file->close()) {
+            return LF_CLOSE_FAILED;
+        }
+        auto reopened =
+            engine().opener(s.path, FileAccess::ReadWrite, platform::ShareMode::Exclusive);
+        if (!reopened) {
+            return LF_OPEN_FAILED;
+        }
+        s.file = std::move(reopened);
+    }
+    return LF_OK;
+}
+
+// --- header ---
+
+// Takes the header lock and reads the header; on failure the lock is not held.
+LibFileResult readHeaderLocked(HandleSlot& s, LibFileHeader& h) {
+    if (LibFileResult rc = lockRange(s, 0, kLibFileHeaderSize)) {
+        return rc;
+    }
+    if (!s.shared && s.cache.attached()) {
+        h = decodeHeader(s.cache.headerCopy());
+        return LF_OK;
+    }
+    unsigned char raw[kLibFileHeaderSize];
+    LibFileResult rc = readDirect(s, 0, raw, kLibFileHeaderSize);
+    if (rc == LF_OK) {
+        h = decodeHeader(raw);
+        if (!headerUsable(h)) {
+            rc = LF_READ_FAILED;
+        }
+    }
+    if (rc != LF_OK) {
+        releaseHeader(s);
+        return rc;
+    }
+    if (s.shared && s.cache.attached() && h.generation != s.cache.cachedGeneration) {
+        s.cache.dropAll();  // another process changed the index
+        s.cache.cachedGeneration = h.generation;
+    }
+    return LF_OK;
+}
+
+// Writes the header and releases the header lock, whatever the write gave.
+LibFileResult writeHeaderUnlock(HandleSlot& s, const LibFileHeader& h) {
+    unsigned char raw[kLibFileHeaderSize];
+    encodeHeader(h, raw);
+    if (s.cache.attached()) {
+        if (!s.shared) {
+            std::memcpy(s.cache.headerCopy(), raw, sizeof raw);
+        }
+        s.cache.cachedGeneration = h.generation;
+    }
+    LibFileResult rc = writeDirect(s, 0, raw, sizeof raw);
+    if (s.cache.attached()) {
+        int slot = s.cache.find(0);
+        if (slot >= 0 && rc == LF_OK && s.cache.validBytes(slot) >= kLibFileHeaderSize) {
+            std::memcpy(s.cache.data(slot), raw, sizeof raw);
+        } else if (slot >= 0) {
+            s.cache.drop(slot);
+        }
+    }
+    LibFileResult unlocked = releaseHeader(s);
+    return rc != LF_OK ? rc : unlocked;
+}
+
+// --- index ---
+
+LibFileResult readEntry(HandleSlot& s, const LibFileHeader& h, std::int32_t slot, LibFileEntry& e) {
+    if (slot < 0 || slot >= h.count) {
+        return LF_BAD_KEY;
+    }
+    unsigned char raw[kLibFileEntrySize];
+    if (LibFileResult rc = readBytes(s, libFileSlotOffset(slot), raw, sizeof raw)) {
+        return rc;
+    }
+    e = decodeEntry(raw);
+    e.position = slot;
+    return LF_OK;
+}
+
+struct SearchResult {
+    bool found = false;
+    std::int32_t slot = 0;  // found: the entry's slot; else where the key would go
+    LibFileEntry entry;     // found: the stored entry, stamp = current generation
+};
+
+LibFileResult search(HandleSlot& s, const LibFileHeader& h, const char* key, SearchResult& r) {
+    r = SearchResult{};
+    auto found = [&](const LibFileEntry& e) {
+        r.found = true;
+        r.slot = e.position;
+        r.entry = e;
+        r.entry.stamp = h.generation;
+        return LF_OK;
+    };
+    if (h.count == 0) {
+        return LF_OK;
+    }
+    LibFileEntry e;
+    if (LibFileResult rc = readEntry(s, h, h.count - 1, e)) {
+        return rc;
+    }
+    int c = compareKeys(key, e.key);
+    if (c == 0) {
+        return found(e);
+    }
+    if (c > 0) {
+        r.slot = h.count;
+        return LF_OK;
+    }
+    if (LibFileResult rc = readEntry(s, h, 0, e)) {
+        return rc;
+    }
+    c = compareKeys(key, e.key);
+    if (c == 0) {
+        return found(e);
+    }
+    if (c < 0) {
+        r.slot = 0;
+        return LF_OK;
+    }
+    std::int32_t lo = 0, hi = h.count - 1;
+    while (hi - lo >= kBlockEntries) {
+        std::int32_t mid = (lo + hi) / 2;
+        if (LibFileResult rc = readEntry(s, h, mid, e)) {
+            return rc;
+        }
+        c = compareKeys(key, e.key);
+        if (c == 0) {
+            return found(e);
+        }
+        if (c < 0) {
+            hi = mid - 1;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    std::int32_t n = hi - lo + 1;
+    if (n <= 0) {
+        r.slot = lo;
+        return LF_OK;
+    }
+    unsigned char* block = engine().work.data();
+    if (LibFileResult rc =
+            readBytes(s, libFileSlotOffset(lo), block, std::int64_t{n} * kLibFileEntrySize)) {
+        return rc;
+    }
+    for (std::int32_t i = 0; i < n; ++i) {
+        const unsigned char* raw = block + std::int64_t{i} * kLibFileEntrySize;
+        c = compareKeys(key, reinterpret_cast<const char*>(raw + 20));
+        if (c == 0) {
+            e = decodeEntry(raw);
+            e.position = lo + i;
+            return found(e);
+        }
+        if (c < 0) {
+            r.slot = lo + i;
+            return LF_OK;
+        }
+    }
+    r.slot = hi + 1;
+    return LF_OK;
+}
+
+// Turns a stored (data-area relative) offset into the file offset callers work with.
+bool toAbsolute(LibFileEntry& e, std::int32_t capacity) {
+    std::int64_t abs = e.dataOffset + libFileDataStart(capacity);
+    if (abs < std::numeric_limits<std::int32_t>::min() || abs > kMaxFileOffset) {
+        return false;
+    }
+    e.dataOffset = static_cast<std::int32_t>(abs);
+    return true;
+}
+
+// A key for a new entry: 1 to 40 bytes and terminated.
+bool keyStorable(const LibFileEntry& e) {
+    std::size_t n = ::strnlen(e.key, kLibFileKeyField);
+    return n >= 1 && n <= static_cast<std::size_t>(kLibFileMaxKey);
+}
+
+void zeroKeyTail(LibFileEntry& e) {
+    std::size_t n = ::strnlen(e.key, kLibFileKeyField);
+    std::memset(e.key + n, 0, kLibFileKeyField - n);
+}
+
+// Grows a full index by up to its own size. `changed` is set once the data area starts to
+// move: from then on a failure still writes the header back.
+LibFileResult growIndex(HandleSlot& s, LibFileHeader& h, bool& changed) {
+    if (h.capacity >= kLibFileMaxCapacity) {
+        return LF_INDEX_FULL;
+    }
+    std::int64_t end = 0;
+    if (!s.file->seekEnd(end)) {
+        return LF_SEEK_FAILED;
+    }
+    const std::int64_t dataStart = libFileDataStart(h.capacity);
+    if (end < dataStart) {
+        return LF_READ_FAILED;
+    }
+    // Every body is about to move: wait until no other process holds a record lock, which is
+    // when the whole data area can be locked.
+    if (LibFileResult rc = lockRange(s, dataStart, end - dataStart)) {
+        return rc;
+    }
+    if (LibFileResult rc = unlockRange(s, dataStart, end - dataStart)) {
+        return rc;
+    }
+    // An index of no slots grows by one, or it would never grow.
+    std::int32_t g =
+        std::min({std::max(h.capacity, 1), kGrowthLimit, kLibFileMaxCapacity - h.capacity});
+    std::int64_t oldEnd = 0;
+    if (LibFileResult rc = extend(s, std::int64_t{kLibFileEntrySize} * g, dataStart, oldEnd)) {
+        return rc;
+    }
+    changed = true;
+    if (LibFileResult rc = moveBytes(s, dataStart, oldEnd, std::int64_t{kLibFileEntrySize} * g)) {
+        return rc;
+    }
+    h.capacity += g;
+    return LF_OK;
+}
+
+// Ends an index operation that changed (or may have changed) the index.
+LibFileResult finishChanged(HandleSlot& s, LibFileHeader& h, LibFileResult rc) {
+    h.generation = plusWrap(h.generation, 1);
+    LibFileResult written = writeHeaderUnlock(s, h);
+    return rc != LF_OK ? rc : written;
+}
+
+// Ends an index operation that changed nothing.
+LibFileResult finishUnchanged(HandleSlot& s, LibFileResult rc) {
+    LibFileResult released = releaseHeader(s);
+    return rc != LF_OK ? rc : released;
+}
+
+void resetSlot(HandleSlot& s) {
+    s.file.reset();
+    s.path.clear();
+    s.readOnly = s.openedShared = s.shared = false;
+    s.cache.detach();
+}
+
+}  // namespace
+
+const char* LibFileResultName(int result) {
+    static const char* const kNames[] = {
+        "LF_OK",          "LF_CREATE_FAILED", "LF_OPEN_FAILED",  "LF_CLOSE_FAILED",
+        "LF_FILL_FAILED", "LF_READ_FAILED",   "LF_WRITE_FAILED", "LF_NOT_FOUND",
+        "LF_DUPLICATE",   "LF_BAD_KEY",       "LF_INDEX_FULL",   "LF_NO_HANDLE",
+        "LF_SEEK_FAILED", "LF_LOCK_FAILED",   "LF_READ_ONLY",    "LF_CACHE_IN_USE",
+    };
+    if (result < 0 || result >= static_cast<int>(std::size(kNames))) {
+        return "unknown result";
+    }
+    return kNames[result];
+}
+
+void LibFileInit() {
+    for (HandleSlot& s : engine().slots) {
+        resetSlot(s);
+    }
+}
+
+LibFileResult LibFileCreate(const std::string& path, int capacity, std::uint16_t version) {
+    if (!QV_REQUIRE(capacity >= 0 && capacity <= kLibFileMaxCapacity)) {
+        return LF_CREATE_FAILED;
+    }
+    auto file = engine().opener(path, FileAccess::Create, platform::ShareMode::Shared);
+    if (!file) {
+        return LF_CREATE_FAILED;
+    }
+    LibFileHeader h;
+    h.version = version;
+    h.capacity = capacity;
+    unsigned char raw[kLibFileHeaderSize];
+    encodeHeader(h, raw);
+    if (file->write(raw, sizeof raw) != kLibFileHeaderSize) {
+        return LF_FILL_FAILED;
+    }
+    std::int64_t left = std::int64_t{kLibFileEntrySize} * capacity;
+    while (left > 0) {
+        std::int64_t n = std::min(left, kFillPiece);
+        if (file->write(kZeros, n) != n) {
+            return LF_FILL_FAILED;
+        }
+        left -= n;
+    }
+    return file->close() ? LF_OK : LF_CLOSE_FAILED;
+}
+
+LibFileResult LibFileOpen(const std::string& path, int shared, std::int64_t cacheSize,
+                          unsigned char* cacheBlock, int& readOnly, int& handle) {
+    handle = -1;
+    EngineState& st = engine();
+    auto free = std::find_if(st.slots.begin(), st.slots.end(),
+                             [](const HandleSlot& s) { return s.file == nullptr; });
+    if (free == st.slots.end()) {
+        return LF_NO_HANDLE;
+    }
+    HandleSlot& s = *free;
+    const auto mode = shared ? platform::ShareMode::Shared : platform::ShareMode::Exclusive;
+    std::unique_ptr<EngineFile> file;
+    if (readOnly == 0) {
+        file = st.opener(path, FileAccess::ReadWrite, mode);
+        if (!file) {
+            readOnly = 1;
+        }
+    }
+    if (readOnly != 0) {
+        readOnly = 1;
+        file = st.opener(path, FileAccess::ReadOnly, mode);
+    }
+    if (!file) {
+        return LF_OPEN_FAILED;
+    }
+    resetSlot(s);
+    s.file = std::move(file);
+    s.path = path;
+    s.readOnly = readOnly != 0;
+    s.openedShared = shared != 0;
+    // Lock only where locks work: probe one byte without waiting.
+    if (shared && s.file->lock(kLibFileHeaderSize, 1, nullptr) == platform::LockResult::Locked) {
+        s.file->unlock(kLibFileHeaderSize, 1);
+        s.shared = true;
+    }
+    const int index = static_cast<int>(free - st.slots.begin());
+    if (cacheBlock != nullptr && cacheSize >= kLibFileMinCache) {
+        if (LibFileResult rc = LibFileAttachCache(index, cacheBlock, cacheSize)) {
+            // No half-open handle is left behind.
+            s.file->close();
+            resetSlot(s);
+            return rc;
+        }
+    }
+    handle = index;
+    return LF_OK;
+}
+
+LibFileResult LibFileAttachCache(int handle, unsigned char* block, std::int64_t size) {
+    HandleSlot* s = openSlot(handle);
+    if (!s) {
+        return LF_SEEK_FAILED;
+    }
+    if (s->cache.attached()) {
+        return LF_CACHE_IN_USE;
+    }
+    if (!QV_REQUIRE(block != nullptr && size >= kLibFileMinCache)) {
+        return LF_OK;  // the handle goes on without a cache
+    }
+    s->cache.attach(block, size);
+    if (!s->shared) {
+        // Nobody else writes this file: the header can be served from the copy from now on.
+        unsigned char raw[kLibFileHeaderSize];
+        LibFileResult rc = readDirect(*s, 0, raw, sizeof raw);
+        LibFileHeader h = decodeHeader(raw);
+        if (rc == LF_OK && !headerUsable(h)) {
+            rc = LF_READ_FAILED;
+        }
+        if (rc != LF_OK) {
+            s->cache.detach();
+            return rc;
+        }
+        std::memcpy(s->cache.headerCopy(), raw, sizeof raw);
+        s->cache.cachedGeneration = h.generation;
+    }
+    return LF_OK;
+}
+
+LibFileResult LibFileClose(int handle) {
+    if (!QV_REQUIRE(handle >= 0 && handle < kLibFileHandles)) {
+        return LF_CLOSE_FAILED;
+    }
+    HandleSlot& s = engine().slots[handle];
+    if (!QV_REQUIRE(s.file != nullptr)) {
+        return LF_CLOSE_FAILED;
+    }
+    if (!s.file->close()) {
+        return LF_CLOSE_FAILED;
+    }
+    resetSlot(s);
+    return LF_OK;
+}
+
+LibFileResult LibFileReadHeader(int handle, LibFileHeader& header) {
+    HandleSlot* s = openSlot(handle);
+    if (!s) {
+        return LF_SEEK_FAILED;
+    }
+    LibFileHeader h;
+    if (LibFileResult rc = readHeaderLocked(*s, h)) {
+        return rc;
+    }
+    header = h;
+    return releaseHeader(*s);
+}
+
+LibFileResult LibFileFind(int handle, LibFileEntry& entry) {
+    HandleSlot* s = openSlot(handle);
+    if (!s) {
+        entry.position = -1;
+        return LF_SEEK_FAILED;
+    }
+    LibFileHeader h;
+    if (LibFileResult rc = readHeaderLocked(*s, h)) {
+        entry.position = -1;
+        return rc;
+    }
+    SearchResult r;
+    LibFileResult rc = search(*s, h, entry.key, r);
+    if (rc == LF_OK && !r.found) {
+        rc = LF_NOT_FOUND;
+    }
+    if (rc == LF_OK && !toAbsolute(r.entry, h.capacity)) {
+        rc = LF_READ_FAILED;
+    }
+    if (rc == LF_OK) {
+        entry = r.entry;
+    } else {
+        entry.position = -1;
+    }
+    return finishUnchanged(*s, rc);
+}
+
+namespace {
+
+// The start of every index-changing operation: an open, writable handle and its header read
+// under the header lock (held on success only).
+LibFileResult beginIndexChange(int handle, HandleSlot*& s, LibFileHeader& h) {
+    s = openSlot(handle);
+    if (!s) {
+        return LF_SEEK_FAILED;
+    }
+    if (s->readOnly) {
+        return LF_READ_ONLY;
+    }
+    return readHeaderLocked(*s, h);
+}
+
+}  // namespace
+
+LibFileResult LibFileInsert(int handle, LibFileEntry& entry) {
+    HandleSlot* s = nullptr;
+    LibFileHeader h;
+    if (LibFileResult rc = beginIndexChange(handle, s, h)) {
+        return rc;
+    }
+    if (!keyStorable(entry) || entry.dataLength < 0) {
+        return finishUnchanged(*s, LF_BAD_KEY);
+    }
+    char key[kLibFileKeyField];
+    std::memcpy(key, entry.key, sizeof key);
+    SearchResult r;
+    if (LibFileResult rc = search(*s, h, key, r)) {
+        return finishUnchanged(*s, rc);
+    }
+    if (r.found) {
+        return finishUnchanged(*s, LF_DUPLICATE);
+    }
+    const std::int32_t pos = r.slot;
+    entry.position = pos;
+
+    bool changed = false;
+    LibFileResult rc = LF_OK;
+    if (h.count >= h.capacity) {
+        rc = growIndex(*s, h, changed);
+    }
+    std::int64_t bodyAt = 0;  // relative to the data area
+    if (rc == LF_OK && entry.dataLength > 0) {
+        std::int64_t oldEnd = 0;
+        const std::int64_t dataStart = libFileDataStart(h.capacity);
+        rc = extend(*s, entry.dataLength, dataStart, oldEnd);
+        bodyAt = oldEnd - dataStart;
+    }
+    if (rc == LF_OK) {
+        entry.dataOffset = static_cast<std::int32_t>(bodyAt);
+        changed = true;
+        rc = moveBytes(*s, libFileSlotOffset(pos), libFileSlotOffset(h.count), kLibFileEntrySize);
+    }
+    if (rc == LF_OK) {
+        h.count += 1;
+        zeroKeyTail(entry);
+        entry.stamp = plusWrap(h.generation, 1);
+        unsigned char raw[kLibFileEntrySize];
+        encodeEntry(entry, raw);
+        rc = writeBytes(*s, libFileSlotOffset(pos), raw, sizeof raw);
+    }
+    if (rc == LF_OK) {
+        toAbsolute(entry, h.capacity);  // fits: the body lies inside the file
+        rc = lockRange(*s, entry.dataOffset, entry.dataLength);
+    }
+    if (!changed) {
+        return finishUnchanged(*s, rc);
+    }
+    return finishChanged(*s, h, rc);
+}
+
+LibFileResult LibFileDelete(int handle, LibFileEntry& entry) {
+    HandleSlot* s = nullptr;
+    LibFileHeader h;
+    if (LibFileResult rc = beginIndexChange(handle, s, h)) {
+        return rc;
+    }
+    SearchResult r;
+    LibFileResult rc = search(*s, h, entry.key, r);
+    if (rc == LF_OK && !r.found) {
+        rc = LF_NOT_FOUND;
+    }
+    if (rc != LF_OK) {
+        return finishUnchanged(*s, rc);
+    }
+    entry = r.entry;
+    toAbsolute(entry, h.capacity);  // as every entry handed back; left relative if it cannot be
+    rc = moveBytes(*s, libFileSlotOffset(r.slot + 1), libFileSlotOffset(h.count),
+                   -kLibFileEntrySize);
+    if (rc == LF_OK) {
+        h.deadBytes = plusWrap(h.deadBytes, r.entry.dataLength);
+        h.count -= 1;
+    }
+    // A move that failed half-way has changed the index as well: readers must see a new
+    // generation either way.
+    return finishChanged(*s, h, rc);
+}
+
+LibFileResult LibFileReplace(int handle, LibFileEntry& entry) {
+    HandleSlot* s = nullptr;
+    LibFileHeader h;
+    if (LibFileResult rc = beginIndexChange(handle, s, h)) {
+        return rc;
+    }
+    if (entry.dataLength < 0) {
+        return finishUnchanged(*s, LF_BAD_KEY);
+    }
+    char key[kLibFileKeyField];
+    std::memcpy(key, entry.key, sizeof key);
+    SearchResult r;
+    LibFileResult rc = search(*s, h, key, r);
+    if (rc == LF_OK && !r.found) {
+        rc = LF_NOT_FOUND;
+    }
+    if (rc != LF_OK) {
+        return finishUnchanged(*s, rc);
+    }
+    const std::int64_t growth = std::int64_t{entry.dataLength} - r.entry.dataLength;
+    entry.position = r.slot;
+    if (growth > 0) {
+        std::int64_t oldEnd = 0;
+        const std::int64_t dataStart = libFileDataStart(h.capacity);
+        if (LibFileResult rc2 = extend(*s, entry.dataLength, dataStart, oldEnd)) {
+            return finishUnchanged(*s, rc2);
+        }
+        entry.dataOffset = static_cast<std::int32_t>(oldEnd - dataStart);
+    } else {
+        entry.dataOffset = r.entry.dataOffset;
+    }
+    zeroKeyTail(entry);
+    entry.stamp = plusWrap(h.generation, 1);
+    unsigned char raw[kLibFileEntrySize];
+    encodeEntry(entry, raw);
+    rc = writeBytes(*s, libFileSlotOffset(r.slot), raw, sizeof raw);
+    if (rc == LF_OK) {
+        if (!toAbsolute(entry, h.capacity)) {
+            rc = LF_READ_FAILED;
+        } else {
+            rc = lockRange(*s, entry.dataOffset, entry.dataLength);
+        }
+    }
+    if (rc == LF_OK && growth < 0) {
+        h.deadBytes = plusWrap(h.deadBytes, -growth);
+    }
+    return finishChanged(*s, h, rc);
+}
+
+LibFileResult LibFileReadData(int handle, const LibFileEntry& entry, std::int64_t offset,
+                              std::int64_t length, void* buffer) {
+    HandleSlot* s = openSlot(handle);
+    if (!s) {
+        return LF_SEEK_FAILED;
+    }
+    if (!QV_REQUIRE(length >= 0 && (length == 0 || buffer != nullptr))) {
+        return LF_READ_FAILED;
+    }
+    const std::int64_t pos = entry.dataOffset + offset;
+    if (pos < 0) {
+        return LF_SEEK_FAILED;
+    }
+    return readBytes(*s, pos, buffer, length);
+}
+
+LibFileResult LibFileWriteData(int handle, const LibFileEntry& entry, std::int64_t offset,
+                               std::int64_t length, const void* buffer) {
+    HandleSlot* s = openSlot(handle);
+    if (!s) {
+        return LF_SEEK_FAILED;
+    }
+    if (!QV_REQUIRE(length >= 0 && (length == 0 || buffer != nullptr))) {
+        return LF_WRITE_FAILED;
+    }
+    const std::int64_t pos = entry.dataOffset + offset;
+    if (pos < 0) {
+        return LF_SEEK_FAILED;
+    }
+    return writeBytes(*s, pos, buffer, length);
+}
+
+LibFileResult LibFileUnlockRecord(int handle, const LibFileEntry& entry) {
+    HandleSlot* s = openSlot(handle);
+    if (!s) {
+        return LF_LOCK_FAILED;
+    }
+    return unlockRange(*s, entry.dataOffset, entry.dataLength);
+}
+
+void LibFileSetLockWait(const platform::LockWait& wait) {
+    engine().lockWait = wait;
+}
+
+EngineFileOpener LibFileSetOpener(EngineFileOpener opener) {
+    EngineFileOpener previous = std::move(engine().opener);
+    engine().opener = opener ? std::move(opener) : EngineFileOpener(openPosixEngineFile);
+    return previous;
+}
+
+void LibFileSetReopenAfterExtend(bool on) {
+    engine().reopenAfterExtend = on;
+}
+
+int LibFileCachePages(int handle) {
+    if (handle < 0 || handle >= kLibFileHandles || !engine().slots[handle].file) {
+        return -1;
+    }
+    return engine().slots[handle].cache.pageCount();
+}
+
+}  // namespace qv::sectionfile

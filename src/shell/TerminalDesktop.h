@@ -1,0 +1,29 @@
+#pragma once
+// A desktop without windows, for the command-line program: every box is printed to standard
+// error and answered with its default button; file prompts are cancelled.
+
+#include <iosfwd>
+
+#include "shell/Desktop.h"
+
+namespace qv::shell {
+
+class TerminalDesktop : public Desktop {
+  public:
+    TerminalDesktop();
+    explicit TerminalDesktop(std::ostream& out) : out_(&out) {}
+
+    int messageBox(const MessageBoxRequest& box) override;
+    bool isMainWindowMinimised() override { return false; }
+    void restoreMainWindow() override {}
+    std::optional<std::string> openFile(const FilePromptRequest& prompt) override;
+    std::optional<std::string> saveFile(const FilePromptRequest& prompt) override;
+    void beginWaitCursor() override {}
+    void endWaitCursor() override {}
+    bool startHelp(const std::string& document) override;
+
+  private:
+    std::ostream* out_;
+};
+
+}  // namespace qv::shell

@@ -1,0 +1,149 @@
+// qvlib import and qvlib export end to end, as a user runs them: the example library imported,
+// exported, imported again into another library with the same stored bytes; the messages,
+// the log and the exit status of each way an import can go.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "libimport/ImportFixture.h"
+#include "platform/Files.h"
+
+namespace qv::libimport {
+namespace {
+
+using test::ToolRun;
+
+class QvlibImport : public test::ImportFixture {
+  protected:
+    // Runs qvlib with args in the scratch folder, input on its standard input.
+    ToolRun qvlib(const std::vector<std::string>& args, const std::string& input = {}) {
+        return test::runTool(test::builtProgram("qvlib"), args, input, dir.path());
+    }
+    ToolRun import(const std::string& file, const std::string& mode = "overwrite",
+                   const std::string& input = {}, const std::string& library = {}) {
+        return qvlib({"import", "--config", config, "--library",
+                      library.empty() ? libraryName() : library, "--mode", mode, file},
+                     input);
+    }
+    std::string example() const { return std::string(QV_SOURCE_DIR) + "/examples/demo-parts.txt"; }
+};
+
+TEST_F(QvlibImport, ExampleRoundTripsThroughExportIntoTheSameBytes) {
+    ToolRun in = import(example());
+    ASSERT_EQ(in.exitCode, 0) << in.err;
+    EXPECT_EQ(in.out, "stored 6\n");
+    EXPECT_EQ(in.err, "");
+    EXPECT_TRUE(platform::fileExists(dir.file("rizoriz.err")));
+
+    ToolRun out = qvlib({"export", pt3()});
+    ASSERT_EQ(out.exitCode, 0) << out.err;
+    EXPECT_TRUE(out.out.starts_with("*TROX-LIBRARY-PART-TYPES-V3\n\n")) << out.out;
+    EXPECT_NE(out.out.find("\n\\00 DIP14:SO14 I TTL 4 4 2 0 0 0\n@?4LS 74F 74HC\n"),
+              std::string::npos)
+        << out.out;
+    test::writeFile(dir.file("exported.txt"), out.out);
+
+    {
+        libdb::LibrarySet set;
+        set.LoadLibraryList();
+        ASSERT_EQ(set.CreateLibrary("copy", libFolder), 0);
+    }
+    ToolRun again = import(dir.file("exported.txt"), "overwrite", {}, libFolder + "copy");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    EXPECT_EQ(again.out, "stored 6\n");
+
+    for (const char* key :
+         {"\\00", "LM358", "RES0805", "CAP-ELKO-100U", "CONN-2X5", "XC9536-PC44"}) {
+        std::string original = storedBody(key);
+        ASSERT_FALSE(original.empty()) << key;
+        std::string copyPath = libFolder + "copy.pt3";
+        int readOnly = 1, handle = -1;
+        ASSERT_EQ(sectionfile::LibFileOpen(copyPath, 1, 0, nullptr, readOnly, handle),
+                  sectionfile::LF_OK);
+        sectionfile::LibFileEntry e;
+        e.setKey(key);
+        ASSERT_EQ(sectionfile::LibFileFind(handle, e), sectionfile::LF_OK) << key;
+        std::string copy(static_cast<std::size_t>(e.dataLength), '\0');
+        ASSERT_EQ(sectionfile::LibFileReadData(handle, e, 0, e.dataLength, copy.data()),
+                  sectionfile::LF_OK);
+        sectionfile::LibFileClose(handle);
+        EXPECT_EQ(copy, original) << key;
+    }
+    // Exported again from the copy, the text is the same.
+    EXPECT_EQ(qvlib({"export", libFolder + "copy.pt3"}).out, out.out);
+}
+
+TEST_F(QvlibImport, ExportOfNamedKeysAndAliases) {
+    ASSERT_EQ(import(example()).exitCode, 0);
+    // 74LS00 is an alias of \00; the unknown key is reported and the rest still written.
+    ToolRun out = qvlib({"export", pt3(), "74LS00", "NOPE", "LM358"});
+    EXPECT_EQ(out.exitCode, 1);
+    EXPECT_NE(out.err.find("no part type NOPE"), std::string::npos) << out.err;
+    EXPECT_NE(out.out.find("\n\\00 DIP14"), std::string::npos);
+    EXPECT_NE(out.out.find("\nLM358 DIP8"), std::string::npos);
+    EXPECT_EQ(out.out.find("RES0805"), std::string::npos);
+
+    EXPECT_EQ(qvlib({"export", dir.file("none.pt3")}).exitCode, 2);
+}
+
+TEST_F(QvlibImport, ProblemsGoToTheLogPrintedOnStandardError) {
+    ToolRun r = import(asciiFile("A D I\n\nB D I T 0 1\nG0 1\n0\n\nC D I\n"));
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, "stored 2\n");
+    EXPECT_EQ(r.err, "\n Pin number must be between 1 and 2048 0 <B> \n0\n\n");
+}
+
+TEST_F(QvlibImport, RefusedFileStoresNothingAndSaysWhy) {
+    ToolRun r = import(asciiFile("*TROX-LIBRARY-PART-TYPES-V2\nA D I\n"));
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, "stored 0\n");
+    EXPECT_EQ(r.err, "Unsupported version of library file: *TROX-LIBRARY-PART-TYPES-V2\n");
+    ToolRun missing = import(dir.file("missing.txt"));
+    EXPECT_EQ(missing.exitCode, 2);
+    EXPECT_EQ(missing.err, "Could not open library file " + dir.file("missing.txt") + "\n");
+}
+
+TEST_F(QvlibImport, StepMessagesAndUsageErrors) {
+    ToolRun notListed = import(asciiFile("A D I\n"), "keep", {}, "/elsewhere/lib");
+    EXPECT_EQ(notListed.exitCode, 1);
+    EXPECT_NE(notListed.err.find("Library /elsewhere/lib absents in Boardwright Library libList"),
+              std::string::npos)
+        << notListed.err;
+    EXPECT_EQ(notListed.out, "");
+
+    EXPECT_EQ(import(asciiFile("A D I\n"), "sometimes").exitCode, 2);
+    EXPECT_EQ(qvlib({"import", "--config", dir.file("nothing.ini"), "--library", libraryName(),
+                     asciiFile("A D I\n")})
+                  .exitCode,
+              2);
+    EXPECT_EQ(qvlib({"import", asciiFile("A D I\n")}).exitCode, 2);
+}
+
+TEST_F(QvlibImport, AskModeQuestionsAreAnsweredOnTheTerminal) {
+    ASSERT_EQ(import(asciiFile("P OLD I\n")).exitCode, 0);
+    std::string before = storedBody("P");
+    const std::string file = asciiFile("P NEW I\n\nQ D I\n", "new.txt");
+
+    ToolRun no = import(file, "ask", "n\n");
+    EXPECT_EQ(no.exitCode, 0);
+    EXPECT_EQ(no.out, "stored 1\n");
+    EXPECT_NE(no.err.find("Part type P already exists. Replace it? [y/n/c]"), std::string::npos)
+        << no.err;
+    EXPECT_EQ(storedBody("P"), before);
+
+    // No answer left: cancelled, so nothing is replaced and nothing after it is read.
+    ToolRun none = import(asciiFile("Q NEW I\n\nR D I\n", "other.txt"), "ask", "");
+    EXPECT_EQ(none.out, "stored 0\n");
+    EXPECT_TRUE(storedBody("R").empty());
+
+    ToolRun yes = import(file, "ask", "maybe\ny\nc\n");  // an unclear answer is asked again
+    EXPECT_EQ(yes.out, "stored 1\n");                    // P replaced, then Q cancelled
+    EXPECT_NE(storedBody("P"), before);
+}
+
+}  // namespace
+}  // namespace qv::libimport
