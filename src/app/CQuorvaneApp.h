@@ -9,7 +9,14 @@
 #include <string_view>
 #include <vector>
 
+#include "app/MainWindow.h"
+#include "crossprobe/CrossTable.h"
+#include "schematic_client/SchematicHost.h"
+#include "schematic_client/VDClient.h"
+
 namespace qv::app {
+
+class SheetModel;
 
 // Longest library name the program keeps.
 inline constexpr std::size_t kLibraryNameMax = 259;
@@ -39,12 +46,33 @@ enum class StartupResult {
     NoMessageCatalogue,     // message 104 shown; nothing written
 };
 
-class CQuorvaneApp {
+// The clients are members rather than base classes: both have connect, disconnect and the
+// selection operations, which as bases would need qualifying at every call. They come first,
+// so they are made before the rest of the object and destroyed after it.
+class CQuorvaneApp : private schematic_client::SchematicHost {
   public:
     CQuorvaneApp();
-    ~CQuorvaneApp();
+    ~CQuorvaneApp() override;
     CQuorvaneApp(const CQuorvaneApp&) = delete;
     CQuorvaneApp& operator=(const CQuorvaneApp&) = delete;
+
+    schematic_client::VDClient& schematic() { return vdClient_; }
+    // No layout client is part of the program yet: the layout application is never connected.
+    bool layoutConnected() const { return false; }
+
+    // The cross reference between schematic and layout names.
+    crossprobe::CrossTable& crossTable() override { return crossTable_; }
+    void clearCrossTable() { crossTable_.clear(); }
+
+    // The main window and its sheet, while one is shown (a program without a window has
+    // none).
+    void attachMainWindow(MainWindow* window, SheetModel* sheet);
+    MainWindow* mainWindow() const { return mainWindow_; }
+    SheetModel* sheet() const { return sheet_; }
+    // The connection line and the cross-probing pages brought up to date; needs a main window.
+    void updateConnectionState();
+    // Tells the main window that a model changed; nothing without one.
+    void notifyModelChanged();
 
     // Settings, with their defaults. Pages and dialogs read and change them directly.
     std::string unusedPinsNetName;           // "Unused pins" / "Net Name"
@@ -72,8 +100,10 @@ class CQuorvaneApp {
 
     int layoutSelectionInProgress() const { return layoutSelectionInProgress_; }
     void setLayoutSelectionInProgress(int value) { layoutSelectionInProgress_ = value; }
-    int schematicSelectionInProgress() const { return schematicSelectionInProgress_; }
-    void setSchematicSelectionInProgress(int value) { schematicSelectionInProgress_ = value; }
+    int schematicSelectionInProgress() const override { return schematicSelectionInProgress_; }
+    void setSchematicSelectionInProgress(int value) override {
+        schematicSelectionInProgress_ = value;
+    }
     int placementSelectionInProgress() const { return placementSelectionInProgress_; }
     void setPlacementSelectionInProgress(int value) { placementSelectionInProgress_ = value; }
 
@@ -96,6 +126,17 @@ class CQuorvaneApp {
     int ExitInstance();
 
   private:
+    // What the schematic client asks of the program.
+    bool selectionActionsHasWindow() const override;
+    void showSchematicSelection(const std::vector<std::string>& lines) override;
+    void schematicSelectionChanged(int parameter) override;
+    void schematicEditorGone() override;
+
+    schematic_client::VDClient vdClient_{*this};
+    crossprobe::CrossTable crossTable_;
+    MainWindow* mainWindow_ = nullptr;
+    SheetModel* sheet_ = nullptr;
+
     std::string libraryName_;
     // A stored name too long to use: kept in the file until the user picks another.
     bool libraryNameRefused_ = false;

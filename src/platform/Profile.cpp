@@ -237,6 +237,10 @@ bool Profile::writeInt(std::string_view section, std::string_view key, int value
     return write(section, key, std::to_string(value));
 }
 
+bool Profile::hasSection(std::string_view section) const {
+    return findSection(load(path_), section).begin != std::string::npos;
+}
+
 std::vector<std::string> Profile::keys(std::string_view section) const {
     File f = load(path_);
     Range r = findSection(f, section);

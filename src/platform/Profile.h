@@ -39,6 +39,9 @@ public:
                std::optional<std::string_view> value) const;
     bool writeInt(std::string_view section, std::string_view key, int value) const;
 
+    // True when the file holds the section, with or without keys.
+    bool hasSection(std::string_view section) const;
+
     // Names of the keys of a section in file order (empty when absent).
     std::vector<std::string> keys(std::string_view section) const;
 

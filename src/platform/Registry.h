@@ -21,6 +21,9 @@ public:
 
     const std::string& path() const { return file_.path(); }
 
+    // True when the key exists, whatever values it holds.
+    bool keyExists(std::string_view keyPath) const { return file_.hasSection(keyPath); }
+
     // An empty value name means the unnamed value.
     std::optional<std::string> read(std::string_view keyPath, std::string_view valueName = {}) const;
     bool write(std::string_view keyPath, std::string_view valueName, std::string_view value) const;

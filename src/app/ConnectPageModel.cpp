@@ -1,0 +1,165 @@
+#include "app/ConnectPageModel.h"
+
+#include "app/CQuorvaneApp.h"
+#include "crossprobe/CrossTable.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "schematic_client/VDClient.h"
+#include "shell/AppPaths.h"
+#include "shell/FileViewer.h"
+#include "shell/ShowMessage.h"
+#include "shell/StatusLine.h"
+#include "shell/StdDialog.h"
+#include "shell/StringTable.h"
+
+namespace qv::app {
+namespace {
+
+constexpr std::string_view kDocumentsSection = "Documents";
+
+struct BrowseSpec {
+    const char* title;
+    const char* defaultExtension;
+    const char* filter;
+    const char* settingsKey;
+};
+
+BrowseSpec browseSpec(DocumentField field) {
+    switch (field) {
+        case DocumentField::Layout:
+            return {"Open Boardwright file", "pcb", "BWRT Files|*.pcb;*.job||",
+                    "Boardwright_Document"};
+        case DocumentField::Schematic:
+            return {"Open ViewDraw Schematic", "1", "All Files (*.*)|*.*||", "ViewDraw_Document"};
+        case DocumentField::Configuration:
+        default:
+            return {"Open Forward/Backward Configuration", "cfg", "Config Files (*.cfg)|*.cfg||",
+                    "Fwd_Bck_Configuration_Document"};
+    }
+}
+
+// The boxes hold at most a path's worth of characters.
+std::string boxText(const std::string& text) {
+    return text.substr(0, platform::kMaxPath);
+}
+
+platform::Profile settings() {
+    return platform::Profile(shell::settingsFilePath());
+}
+
+}  // namespace
+
+ConnectPageModel::ConnectPageModel(CQuorvaneApp& app) : app_(app) {}
+
+void ConnectPageModel::initialize() {
+    configuration = settings().getString(kDocumentsSection, "Fwd_Bck_Configuration_Document", "");
+    layout.text.clear();
+    schematic.text.clear();
+}
+
+void ConnectPageModel::activate() {
+    updateCommandButtons();
+}
+
+DocumentField ConnectPageModel::focusField() const {
+    if (!layout.readOnly) {
+        return DocumentField::Layout;
+    }
+    if (!schematic.readOnly) {
+        return DocumentField::Schematic;
+    }
+    return DocumentField::Configuration;
+}
+
+void ConnectPageModel::updateCommandButtons() {
+    bool schematicConnected = app_.schematic().connected == 1;
+    bool layoutConnected = app_.layoutConnected();
+    forwardEnabled = schematicConnected && !app_.libraryName().empty();
+    compareEnabled = forwardEnabled && layoutConnected;
+    backwardEnabled = compareEnabled && app_.crossTable().isLoaded() != 0;
+    app_.notifyModelChanged();
+}
+
+void ConnectPageModel::onSchematicConnect() {
+    schematic_client::VDClient& client = app_.schematic();
+    if (client.connected == 1) {
+        client.disconnect(1);
+        client.connected = 0;
+        schematic.connectCaption = "Connect";
+        schematic.readOnly = false;
+        schematic.browseEnabled = true;
+    } else {
+        std::string path = boxText(schematic.text);
+        int result;
+        if (!path.empty()) {
+            if (!platform::fileExists(path)) {
+                shell::ShowMessage(shell::kStrFileNotFound, shell::kMsgWarning, path.c_str());
+                return;
+            }
+            result = client.connect(path);
+        } else {
+            result = client.connect();
+            if (result) {
+                schematic.text = client.schematicPath;
+            }
+        }
+        if (!result) {
+            return;
+        }
+        client.connected = 1;
+        schematic.connectCaption = "Disconnect";
+        schematic.readOnly = true;
+        schematic.browseEnabled = false;
+    }
+    afterConnectionChange();
+}
+
+void ConnectPageModel::afterConnectionChange() {
+    updateCommandButtons();
+    app_.updateConnectionState();
+    shell::SetStatusText("");
+    app_.notifyModelChanged();
+}
+
+void ConnectPageModel::onBrowse(DocumentField field) {
+    BrowseSpec spec = browseSpec(field);
+    std::string* box = field == DocumentField::Layout       ? &layout.text
+                       : field == DocumentField::Schematic ? &schematic.text
+                                                           : &configuration;
+    std::string initial = boxText(*box);
+    if (initial.empty()) {
+        initial = boxText(settings().getString(kDocumentsSection, spec.settingsKey, ""));
+    }
+    shell::StdDialog dialog;
+    std::string chosen =
+        dialog.OpenFilePrompt(spec.title, spec.defaultExtension, spec.filter, initial, "");
+    if (chosen.empty()) {
+        return;
+    }
+    *box = chosen;
+    settings().write(kDocumentsSection, spec.settingsKey, chosen);
+    app_.notifyModelChanged();
+}
+
+void ConnectPageModel::onEditConfiguration() {
+    if (!configuration.empty()) {
+        shell::ShowFile(configuration);
+    }
+}
+
+int ConnectPageModel::configurationCheck() {
+    std::string path = boxText(configuration);
+    shell::setNetlistConfigurationPath(path);
+    if (path.empty()) {
+        shell::ShowMessage(shell::kStrNoConfigurationDocument, shell::kMsgWarning);
+        return 0;
+    }
+    if (!platform::fileExists(path)) {
+        shell::ShowMessage(shell::kStrFileNotFound, shell::kMsgWarning, path.c_str());
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace qv::app
