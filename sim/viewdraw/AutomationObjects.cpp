@@ -323,7 +323,7 @@ class ViewObject : public DocumentPart {
         View& v = d.views[view_];
         if (id == view::kSelection && isMethod(kind)) {
             automation::requireArgCount(args, 2);
-            return Variant(selection(v, args[0].asLong()));
+            return Variant(selection(editor, v, args[0].asLong()));
         }
         if (id == view::kRefresh && isMethod(kind)) {
             automation::requireArgCount(args, 0);
@@ -355,7 +355,7 @@ class ViewObject : public DocumentPart {
     }
 
   private:
-    Ptr<Dispatch> selection(const View& v, int32_t mask) {
+    Ptr<Dispatch> selection(Editor& editor, const View& v, int32_t mask) {
         std::vector<Ptr<Dispatch>> items;
         std::vector<int> types;
         for (const Selected& s : v.selection) {
@@ -367,7 +367,7 @@ class ViewObject : public DocumentPart {
                 items.push_back(automation::makeObject<ComponentObject>(link(), docPtr(), s.instanceId));
             } else if (s.type == kTypePin) {
                 // A pin of an instance that is no longer on the sheet has no owner.
-                bool owned = editor().findInstance(doc(), v.sheet, s.instanceId) != nullptr;
+                bool owned = editor.findInstance(doc(), v.sheet, s.instanceId) != nullptr;
                 items.push_back(automation::makeObject<PinObject>(link(), docPtr(), s.instanceId,
                                                                   s.pinNumber, owned));
             } else {
