@@ -111,6 +111,7 @@ class CQuorvaneApp : private schematic_client::SchematicHost {
     std::string editorCommand() const { return editor; }
 
     const CommandLineFlags& commandLine() const { return commandLine_; }
+    void setCommandLine(const CommandLineFlags& flags) { commandLine_ = flags; }
 
     // Reads every setting from the settings file; absent ones take their defaults. An empty
     // editor falls back to the layout configuration file's, then to "notepad".
