@@ -1,9 +1,12 @@
-// What the application object does for the clients and the main window: the sheet's
-// connection state, the Selection Actions lists and the reactions to the tools' events.
+// What the application object does for the clients, cross-probing and the main window: the
+// sheet's connection state, the pages' lists and the reactions to the tools' events.
 
 #include "app/CQuorvaneApp.h"
 #include "app/SheetModel.h"
+#include "layout_client/BoardwrightTable.h"
 #include "platform/Assert.h"
+#include "probing/SelectionPassing.h"
+#include "shell/LayoutConfiguration.h"
 
 namespace qv::app {
 
@@ -25,8 +28,27 @@ void CQuorvaneApp::notifyModelChanged() {
     }
 }
 
+void CQuorvaneApp::installLayoutProgramPath() {
+    // While the layout client holds the application, its configuration file is found beside
+    // the application's own program.
+    shell::SetLayoutProgramPathProvider([this]() -> std::optional<std::string> {
+        if (!bwClient_.application().attached()) {
+            return std::nullopt;
+        }
+        try {
+            return bwClient_.application().getString(layout_client::bw::kAppProgramPath);
+        } catch (const automation::AutomationError&) {
+            return std::nullopt;
+        }
+    });
+}
+
 bool CQuorvaneApp::selectionActionsHasWindow() const {
     return mainWindow_ && mainWindow_->pageHasWindow(Page::SelectionActions);
+}
+
+bool CQuorvaneApp::componentPlacementHasWindow() const {
+    return mainWindow_ && mainWindow_->pageHasWindow(Page::ComponentPlacement);
 }
 
 void CQuorvaneApp::showSchematicSelection(const std::vector<std::string>& lines) {
@@ -35,11 +57,31 @@ void CQuorvaneApp::showSchematicSelection(const std::vector<std::string>& lines)
     }
 }
 
-void CQuorvaneApp::schematicSelectionChanged(int /*parameter*/) {
-    // The schematic side of the pass; passing the selection on needs the layout client.
-    crossprobe::SelectionList list;
-    vdClient_.getSelection(list);
-    vdClient_.showSelection(list);
+void CQuorvaneApp::showLayoutSelection(const std::vector<std::string>& lines) {
+    if (sheet_) {
+        sheet_->selectionActions().showLayoutLines(lines);
+    }
+}
+
+void CQuorvaneApp::schematicSelectionChanged(int parameter) {
+    probing::SchematicToLayoutPass(*this, parameter);
+}
+
+void CQuorvaneApp::layoutSelectionChanged() {
+    probing::LayoutToSchematicPass(*this);
+}
+
+void CQuorvaneApp::layoutPositionsChanged() {
+    if (sheet_) {
+        sheet_->placement().refresh();
+    }
+}
+
+void CQuorvaneApp::layoutDocumentSaved(const std::string& path) {
+    if (sheet_) {
+        sheet_->documents().layout.text = path;
+        notifyModelChanged();
+    }
 }
 
 void CQuorvaneApp::schematicEditorGone() {
@@ -54,6 +96,18 @@ void CQuorvaneApp::schematicEditorGone() {
     // Without a window there is no page to run the command: disconnect as it would.
     vdClient_.disconnect(1);
     vdClient_.connected = 0;
+}
+
+void CQuorvaneApp::layoutApplicationGone() {
+    if (bwClient_.connected != 1) {
+        return;
+    }
+    if (sheet_ && mainWindow_) {
+        mainWindow_->activatePage(Page::Documents);
+        sheet_->documents().onLayoutConnect();
+        return;
+    }
+    bwClient_.disconnect();
 }
 
 }  // namespace qv::app

@@ -87,9 +87,11 @@ std::string LocateSettingsFile(const std::string& programPath) {
 CQuorvaneApp::CQuorvaneApp() {
     QV_REQUIRE(theApp == nullptr);
     theApp = this;
+    installLayoutProgramPath();
 }
 
 CQuorvaneApp::~CQuorvaneApp() {
+    shell::SetLayoutProgramPathProvider(nullptr);
     if (theApp == this) {
         theApp = nullptr;
     }

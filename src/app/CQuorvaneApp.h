@@ -11,6 +11,9 @@
 
 #include "app/MainWindow.h"
 #include "crossprobe/CrossTable.h"
+#include "layout_client/BWRTClient.h"
+#include "layout_client/LayoutHost.h"
+#include "probing/ProbeContext.h"
 #include "schematic_client/SchematicHost.h"
 #include "schematic_client/VDClient.h"
 
@@ -49,16 +52,18 @@ enum class StartupResult {
 // The clients are members rather than base classes: both have connect, disconnect and the
 // selection operations, which as bases would need qualifying at every call. They come first,
 // so they are made before the rest of the object and destroyed after it.
-class CQuorvaneApp : private schematic_client::SchematicHost {
+class CQuorvaneApp : private schematic_client::SchematicHost,
+                     private layout_client::LayoutHost,
+                     private probing::ProbeContext {
   public:
     CQuorvaneApp();
     ~CQuorvaneApp() override;
     CQuorvaneApp(const CQuorvaneApp&) = delete;
     CQuorvaneApp& operator=(const CQuorvaneApp&) = delete;
 
-    schematic_client::VDClient& schematic() { return vdClient_; }
-    // No layout client is part of the program yet: the layout application is never connected.
-    bool layoutConnected() const { return false; }
+    schematic_client::VDClient& schematic() override { return vdClient_; }
+    layout_client::BWRTClient& layout() override { return bwClient_; }
+    bool layoutConnected() const { return bwClient_.connected == 1; }
 
     // The cross reference between schematic and layout names.
     crossprobe::CrossTable& crossTable() override { return crossTable_; }
@@ -73,6 +78,8 @@ class CQuorvaneApp : private schematic_client::SchematicHost {
     void updateConnectionState();
     // Tells the main window that a model changed; nothing without one.
     void notifyModelChanged();
+    // The application as cross-probing sees it.
+    probing::ProbeContext& probeContext() { return *this; }
 
     // Settings, with their defaults. Pages and dialogs read and change them directly.
     std::string unusedPinsNetName;           // "Unused pins" / "Net Name"
@@ -98,14 +105,16 @@ class CQuorvaneApp : private schematic_client::SchematicHost {
     // False (and nothing changed) for a name longer than kLibraryNameMax.
     bool setLibraryName(std::string_view name);
 
-    int layoutSelectionInProgress() const { return layoutSelectionInProgress_; }
-    void setLayoutSelectionInProgress(int value) { layoutSelectionInProgress_ = value; }
+    int layoutSelectionInProgress() const override { return layoutSelectionInProgress_; }
+    void setLayoutSelectionInProgress(int value) override { layoutSelectionInProgress_ = value; }
     int schematicSelectionInProgress() const override { return schematicSelectionInProgress_; }
     void setSchematicSelectionInProgress(int value) override {
         schematicSelectionInProgress_ = value;
     }
-    int placementSelectionInProgress() const { return placementSelectionInProgress_; }
-    void setPlacementSelectionInProgress(int value) { placementSelectionInProgress_ = value; }
+    int placementSelectionInProgress() const override { return placementSelectionInProgress_; }
+    void setPlacementSelectionInProgress(int value) override {
+        placementSelectionInProgress_ = value;
+    }
 
     int exportVersion() const { return backwardExportVersion; }
     std::string editorCommand() const { return editor; }
@@ -127,13 +136,26 @@ class CQuorvaneApp : private schematic_client::SchematicHost {
     int ExitInstance();
 
   private:
-    // What the schematic client asks of the program.
+    // Lets the layout configuration file be found beside the running layout application.
+    void installLayoutProgramPath();
+
+    // What the clients and cross-probing ask of the program.
     bool selectionActionsHasWindow() const override;
+    bool componentPlacementHasWindow() const override;
+    bool schematicConnected() const override { return vdClient_.connected == 1; }
+    int passSchematicToLayout() const override { return passSelectionSchematicToLayout; }
+    int passLayoutToSchematic() const override { return passSelectionLayoutToSchematic; }
     void showSchematicSelection(const std::vector<std::string>& lines) override;
+    void showLayoutSelection(const std::vector<std::string>& lines) override;
     void schematicSelectionChanged(int parameter) override;
+    void layoutSelectionChanged() override;
+    void layoutPositionsChanged() override;
+    void layoutDocumentSaved(const std::string& path) override;
     void schematicEditorGone() override;
+    void layoutApplicationGone() override;
 
     schematic_client::VDClient vdClient_{*this};
+    layout_client::BWRTClient bwClient_{*this};
     crossprobe::CrossTable crossTable_;
     MainWindow* mainWindow_ = nullptr;
     SheetModel* sheet_ = nullptr;

@@ -5,8 +5,10 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
+#include "layout_client/BWRTClient.h"
 #include "schematic_client/VDClient.h"
 #include "shell/AppPaths.h"
+#include "shell/LayoutConfiguration.h"
 #include "shell/FileViewer.h"
 #include "shell/ShowMessage.h"
 #include "shell/StatusLine.h"
@@ -78,6 +80,52 @@ void ConnectPageModel::updateCommandButtons() {
     forwardEnabled = schematicConnected && !app_.libraryName().empty();
     compareEnabled = forwardEnabled && layoutConnected;
     backwardEnabled = compareEnabled && app_.crossTable().isLoaded() != 0;
+    app_.notifyModelChanged();
+}
+
+void ConnectPageModel::onLayoutConnect() {
+    layout_client::BWRTClient& client = app_.layout();
+    if (client.connected == 1) {
+        if (client.disconnect() == 0) {
+            return;
+        }
+        client.connected = 0;
+        layout.connectCaption = "Connect";
+        layout.readOnly = false;
+        layout.browseEnabled = true;
+        layout.text = client.pcbPath;
+    } else {
+        std::string path = boxText(layout.text);
+        while (!path.empty() && path.back() == ' ') {
+            path.pop_back();
+        }
+        platform::PathParts parts = platform::splitPath(path);
+        if (!parts.base.empty() || !parts.ext.empty()) {
+            if (parts.ext.empty()) {
+                path = platform::makePath(parts.drive, parts.dir, parts.base, ".pcb");
+            }
+            if (!platform::fileExists(path)) {
+                shell::ShowMessage(shell::kStrNewPcbFile, shell::kMsgWarning, path.c_str());
+            }
+        }
+        client.pcbPath = path;
+        if (!client.connect()) {
+            return;
+        }
+        // The running application may know its configuration file better than the registry.
+        shell::LocateLayoutConfiguration();
+        markLayoutConnected();
+    }
+    afterConnectionChange();
+}
+
+void ConnectPageModel::markLayoutConnected() {
+    layout_client::BWRTClient& client = app_.layout();
+    client.connected = 1;
+    layout.connectCaption = "Disconnect";
+    layout.text = client.pcbPath.empty() ? "Untitled" : client.pcbPath;
+    layout.readOnly = true;
+    layout.browseEnabled = false;
     app_.notifyModelChanged();
 }
 

@@ -41,8 +41,12 @@ class ConnectPageModel {
     // unless read-only, else the configuration box.
     DocumentField focusField() const;
 
-    // The schematic Connect/Disconnect button.
+    // The layout and schematic Connect/Disconnect buttons.
+    void onLayoutConnect();
     void onSchematicConnect();
+    // The layout block as connected: also used when a command connected the layout
+    // application itself.
+    void markLayoutConnected();
     // The three Browse buttons.
     void onBrowse(DocumentField field);
     // "Edit...": shows the configuration file in the editor.

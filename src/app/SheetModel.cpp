@@ -7,6 +7,7 @@
 #include "crossprobe/CrossTable.h"
 #include "platform/Assert.h"
 #include "platform/Profile.h"
+#include "layout_client/BWRTClient.h"
 #include "schematic_client/VDClient.h"
 #include "shell/AppPaths.h"
 #include "shell/StatusLine.h"
@@ -22,7 +23,7 @@ constexpr std::size_t kRectangleMax = 255;
 }  // namespace
 
 SheetModel::SheetModel(CQuorvaneApp& app)
-    : app_(app), documents_(app), selectionActions_(app) {}
+    : app_(app), documents_(app), selectionActions_(app), placement_(app) {}
 
 SheetModel::~SheetModel() = default;
 
@@ -49,6 +50,10 @@ void SheetModel::initialize(MainWindow& window) {
     documents_.initialize();
     setTabLabels(0, 1);
     restorePosition();
+    // As the two Connect clicks, the layout application first.
+    if (app_.commandLine().connectLayoutAtStart) {
+        documents_.onLayoutConnect();
+    }
     if (app_.commandLine().connectSchematicAtStart) {
         documents_.onSchematicConnect();
     }
@@ -98,6 +103,11 @@ void SheetModel::updateConnectionState() {
 }
 
 void SheetModel::destroy() {
+    layout_client::BWRTClient& layout = app_.layout();
+    if (layout.connected == 1) {
+        layout.disconnect();
+        layout.connected = 0;
+    }
     schematic_client::VDClient& schematic = app_.schematic();
     if (schematic.connected == 1) {
         schematic.disconnect(1);

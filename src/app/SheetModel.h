@@ -10,6 +10,7 @@
 
 #include "app/ConnectPageModel.h"
 #include "app/MainWindow.h"
+#include "app/PlcComponentsModel.h"
 #include "app/SelActionsModel.h"
 
 namespace qv::app {
@@ -42,6 +43,7 @@ class SheetModel {
 
     ConnectPageModel& documents() { return documents_; }
     SelActionsModel& selectionActions() { return selectionActions_; }
+    PlcComponentsModel& placement() { return placement_; }
 
     // Dialog initialisation: pages Documents and Library, their labels, the remembered
     // position, then the start-up connections the command line asked for.
@@ -63,6 +65,7 @@ class SheetModel {
     std::string connectionLine_;
     ConnectPageModel documents_;
     SelActionsModel selectionActions_;
+    PlcComponentsModel placement_;
 };
 
 }  // namespace qv::app
