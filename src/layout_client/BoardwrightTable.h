@@ -13,9 +13,9 @@ using automation::DispId;
 
 // The event interfaces of the application and of its documents.
 inline constexpr automation::Guid kApplicationEventsIid =
-    automation::guidOf("{8E4B2A62-3F7C-4D95-A0B8-6C1D27E94F35}");
+    automation::guidOf("{5C2E8B14-9A3D-4F61-B7E0-2D48C61F9A07}");
 inline constexpr automation::Guid kDocumentEventsIid =
-    automation::guidOf("{8E4B2A63-3F7C-4D95-A0B8-6C1D27E94F35}");
+    automation::guidOf("{5C2E8B15-9A3D-4F61-B7E0-2D48C61F9A07}");
 
 // The one supported application.
 inline constexpr std::string_view kSupportedName = "TROX Boardwright";
