@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <tuple>
+#include <string_view>
+#include <utility>
 
 #include "automation/AutomationError.h"
 #include "boardwright/AutomationObjects.h"
@@ -65,32 +66,46 @@ std::vector<Position> positionsOf(const AsciiDesign& board) {
     return positions;
 }
 
-// Adds one change to an ECO journal: a new journal starts with the header line; an existing
-// one keeps every line it has, its closing *END* moved after the new change.
+// Adds one change to an ECO journal: a new journal is the first line, the change and *END*; an
+// existing one keeps every line it has and takes the change before its *END* line, where a
+// reader still sees it. A file there that is not an ECO is left alone and the change refused.
 Result<void> appendToJournal(const std::string& path, const EcoChange& change) {
-    std::string text;
+    const std::string line = designdata::describeChange(change) + "\n";
     std::error_code error;
-    if (std::filesystem::exists(path, error)) {
-        Result<std::string> old = designdata::loadTextFile(path);
-        if (!old) {
-            return Error{old.error()};
+    if (!std::filesystem::exists(path, error)) {
+        return designdata::saveTextFile(
+            path, std::string(designdata::kEcoHeader) + "\n" + line + "*END*\n");
+    }
+    Result<std::string> old = designdata::loadTextFile(path);
+    if (!old) {
+        return Error{old.error()};
+    }
+    std::string& text = old.value();
+    // Where each line starts, and the line itself without its line break.
+    auto lineAt = [&](size_t start) {
+        size_t end = text.find('\n', start);
+        std::string_view l = std::string_view(text).substr(
+            start, end == std::string::npos ? std::string::npos : end - start);
+        if (!l.empty() && l.back() == '\r') {
+            l.remove_suffix(1);
         }
-        text = std::move(old.value());
+        return std::pair{l, end == std::string::npos ? text.size() : end + 1};
+    };
+    if (lineAt(0).first != designdata::kEcoHeader) {
+        return Error{path + ": not an ECO journal; the edit is not recorded"};
     }
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
-        text.pop_back();
-    }
-    if (text.empty()) {
-        text = std::string(designdata::kEcoHeader);
-    } else {
-        size_t lastLine = text.rfind('\n');
-        lastLine = lastLine == std::string::npos ? 0 : lastLine + 1;
-        if (std::string_view(text).substr(lastLine) == "*END*") {
-            text.erase(lastLine == 0 ? 0 : lastLine - 1);
+    for (size_t start = 0; start < text.size();) {
+        auto [l, next] = lineAt(start);
+        if (l == "*END*") {
+            text.insert(start, line);
+            return designdata::saveTextFile(path, text);
         }
+        start = next;
     }
-    text += "\n" + designdata::describeChange(change) + "\n*END*\n";
-    return designdata::saveTextFile(path, text);
+    if (!text.empty() && text.back() != '\n') {
+        text += '\n';
+    }
+    return designdata::saveTextFile(path, text + line + "*END*\n");
 }
 
 // The part types a library's part types section holds: the section file opened shared and
@@ -476,9 +491,9 @@ Result<void> Application::edit(Document& document, EcoChange change) {
         std::replace(document.selection.components.begin(), document.selection.components.end(),
                      from, to);
         for (std::string& pin : document.selection.pins) {
-            if (pin.size() > from.size() && pin.compare(0, from.size(), from) == 0 &&
-                pin[from.size()] == '.') {
-                pin = to + pin.substr(from.size());
+            std::optional<designdata::PinRef> ref = designdata::parsePinRef(pin);
+            if (ref && ref->refdes == from) {
+                pin = designdata::formatPinRef({to, ref->pin});
             }
         }
     }

@@ -105,12 +105,35 @@ TEST_F(BoardwrightTest, RefusedEditsLeaveBoardAndJournalAsTheyWere) {
 
 TEST_F(BoardwrightTest, AnExistingJournalKeepsItsLinesAndAnUntitledBoardKeepsNone) {
     const std::string journal = boards + "/top.eco";
-    writeFile(journal, "*QVECO* V1\n*FROM* Boardwright\nSETATTR U1 Value 74HC00\n*END*\n");
-    startWithTop();
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string after;  // empty: the edit is refused
+    } cases[] = {
+        {"a journal", "*QVECO* V1\n*FROM* Boardwright\nSETATTR U1 Value 74HC00\n*END*\n",
+         "*QVECO* V1\n*FROM* Boardwright\nSETATTR U1 Value 74HC00\nUNPLACE R2\n*END*\n"},
+        {"lines after its end", "*QVECO* V1\r\nADDNET X\r\n*END*\r\nnotes\n",
+         "*QVECO* V1\r\nADDNET X\r\nUNPLACE R2\n*END*\r\nnotes\n"},
+        {"no end yet", "*QVECO* V1\nADDNET X", "*QVECO* V1\nADDNET X\nUNPLACE R2\n*END*\n"},
+        {"a file that is no ECO", "some notes\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(journal, c.before);
+        startWithTop();
+        designdata::Result<void> edited = application().unplaceComponent(active(), "R2");
+        EXPECT_EQ(static_cast<bool>(edited), !c.after.empty()) << edited.error();
+        EXPECT_EQ(readFile(journal), c.after.empty() ? c.before : c.after);
+    }
+    // What the journal says is what a reader of it sees.
+    auto eco = designdata::readEco(journal);
+    ASSERT_FALSE(eco);
+    writeFile(journal, cases[1].after);
+    eco = designdata::readEco(journal);
+    ASSERT_TRUE(eco) << eco.error();
+    EXPECT_EQ(eco.value().changes.size(), 2u);
+
     Application& bw = application();
-    ASSERT_TRUE(bw.unplaceComponent(active(), "R2"));
-    EXPECT_EQ(readFile(journal),
-              "*QVECO* V1\n*FROM* Boardwright\nSETATTR U1 Value 74HC00\nUNPLACE R2\n*END*\n");
 
     // An untitled board has nowhere to keep a journal: its edits are made all the same.
     std::shared_ptr<Document> untitled = bw.newBoard();
