@@ -128,12 +128,12 @@ TEST_F(CrossProbeTest, LayoutConnectNamesTheFileAndWarnsOfANewOne) {
 
 TEST_F(CrossProbeTest, LayoutSelectionArrivesInTheSchematicWithoutAnEcho) {
     connectBoth();
-    SelectionCounter counter;
+    auto counter = automation::makeObject<SelectionCounter>();
     auto point = automation::Ptr<automation::Dispatch>(app.layout().application().dispatch());
     auto document = automation::getProperty(point, 10003).asObject();
     auto container = document.query<automation::ConnectionPointContainer>();
     auto cp = container->findConnectionPoint(boardwright::kDocumentEventsIid);
-    uint32_t cookie = cp->advise(&counter);
+    uint32_t cookie = cp->advise(counter.get());
 
     layout->userSelect(boardwright::kKindComponent, {"C9", "U1"});
     // U1's gate A is on the sheet shown; gate B was searched for on sheet 2, since U1 is the
@@ -143,7 +143,7 @@ TEST_F(CrossProbeTest, LayoutSelectionArrivesInTheSchematicWithoutAnEcho) {
     EXPECT_EQ(schematicSelection(1).size(), 1u);
     EXPECT_EQ(schematicSelection(1)[0].instanceId, "$2I1");
     // Only the user's own change reached the layout document: no pass came back.
-    EXPECT_EQ(counter.changes, 1);
+    EXPECT_EQ(counter->changes, 1);
     EXPECT_EQ(layout->activeDocument()->selection.components,
               (std::vector<std::string>{"C9", "U1"}));
 
@@ -224,11 +224,13 @@ TEST_F(CrossProbeTest, PlacementLists) {
                                        designdata::Side::Top, 0));
     EXPECT_EQ(placement.boardwrightComponents.lines(), (std::vector<std::string>{"C9"}));
 
-    // Two instances picked: both layout lines marked, nothing brought up in the editor.
+    // Two instances of U1 picked: its layout line marked, nothing brought up in the editor.
     placement.onShowPlaced(1);
+    ASSERT_EQ(placement.viewDrawComponents.lines(),
+              (std::vector<std::string>{"$1I1", "$1I2", "$2I1"}));
     int refreshes = editor->activeDocument()->views[0].refreshes;
     placement.viewDrawComponents.setSelected(0, true);
-    placement.viewDrawComponents.setSelected(1, true);
+    placement.viewDrawComponents.setSelected(2, true);
     placement.onViewDrawSelectionChange();
     EXPECT_EQ(placement.boardwrightComponents.lines(), (std::vector<std::string>{"R1", "U1"}));
     EXPECT_EQ(placement.boardwrightComponents.selectedIndexes(), (std::vector<int>{1}));
@@ -237,7 +239,13 @@ TEST_F(CrossProbeTest, PlacementLists) {
     placement.boardwrightComponents.selectAll(false);
     placement.boardwrightComponents.setSelected(1, true);
     placement.onBoardwrightSelectionChange();
-    EXPECT_EQ(placement.viewDrawComponents.selectedIndexes(), (std::vector<int>{0, 1}));
+    EXPECT_EQ(placement.viewDrawComponents.selectedIndexes(), (std::vector<int>{0, 2}));
+    // A single instance picked is brought up in the editor.
+    placement.viewDrawComponents.selectAll(false);
+    placement.viewDrawComponents.setSelected(2, true);
+    placement.onViewDrawSelectionChange();
+    EXPECT_EQ(editor->activeDocument()->activeView, 1u);
+    EXPECT_EQ(editor->activeDocument()->views[1].refreshes, 1);
 }
 
 TEST_F(CrossProbeTest, ToolsGoingAwayAndTheWindowClosing) {
@@ -248,13 +256,16 @@ TEST_F(CrossProbeTest, ToolsGoingAwayAndTheWindowClosing) {
     EXPECT_EQ(window.activated.back(), Page::Documents);
 
     layout = &world.startLayout();
+    int layoutObjects = boardwright::Application::liveObjects();
+    int schematicObjects = viewdraw::Editor::liveObjects();
     sheet.documents().onLayoutConnect();
     ASSERT_EQ(app.layout().connected, 1);
-    int live = boardwright::Application::liveObjects();
     sheet.destroy();
     EXPECT_EQ(app.layout().connected, 0);
     EXPECT_EQ(app.schematic().connected, 0);
-    EXPECT_LT(boardwright::Application::liveObjects(), live);
+    // Every reference the program took of either tool is given back.
+    EXPECT_EQ(boardwright::Application::liveObjects(), layoutObjects);
+    EXPECT_EQ(viewdraw::Editor::liveObjects(), schematicObjects);
 }
 
 }  // namespace
