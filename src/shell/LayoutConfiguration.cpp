@@ -118,7 +118,8 @@ bool WriteLayoutSetting(std::string_view section, std::string_view key,
     if (section.empty() || key.empty()) {
         return false;
     }
-    return platform::Profile(layoutConfigurationPath()).write(section, key, value);
+    return static_cast<bool>(
+        platform::Profile(layoutConfigurationPath()).write(section, key, value));
 }
 
 std::string ResolveLayoutPath(int kind, std::string_view fileName) {
