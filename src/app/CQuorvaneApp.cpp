@@ -17,9 +17,6 @@ namespace {
 
 CQuorvaneApp* theApp = nullptr;
 
-constexpr std::string_view kGeneral = "General";
-constexpr std::string_view kEditor = "Editor";
-
 }  // namespace
 
 CommandLineFlags ParseQuorvaneCommandLine(const std::vector<std::string>& arguments) {
@@ -135,7 +132,7 @@ const std::vector<CQuorvaneApp::Setting>& CQuorvaneApp::settingsTable() {
         integer("Backward_Annotation", "Pass_NetList", &A::backwardPassNetlist, 1),
         integer("Backward_Annotation", "Pass_DesignRules", &A::backwardPassDesignRules, 1),
         integer("Backward_Annotation", "Export Version", &A::backwardExportVersion, 7),
-        text(S::Editor, kGeneral, kEditor, &A::editor, "notepad"),
+        text(S::Editor, "General", "Editor", &A::editor, "notepad"),
         integer("ECO Registered", "Parts", &A::ecoRegisteredParts, 1),
         integer("ECO Registered", "Attributes", &A::ecoRegisteredAttributes, 0),
         text(S::Text, "Unused pins", "Net Name", &A::unusedPinsNetName, ""),
@@ -244,11 +241,9 @@ bool CQuorvaneApp::SaveSettings() const {
         shell::StdDialog().DisplayMessage("Could not write the settings file " + path + ".",
                                           shell::kMsgWarning);
     } else if (!unstorable.empty()) {
-        shell::StdDialog().DisplayMessage(
-            "These settings hold a line break, which the settings "
-            "file " +
-                path + " cannot hold, and were not saved: " + unstorable + ".",
-            shell::kMsgWarning);
+        const std::string text = "These settings hold a line break, which the settings file " +
+                                 path + " cannot hold, and were not saved: " + unstorable + ".";
+        shell::StdDialog().DisplayMessage(text, shell::kMsgWarning);
         ok = false;
     }
     return ok;

@@ -195,10 +195,11 @@ WriteStatus save(const std::string& path, const File& f) {
     if (fd >= 0) {
         bool ok = true;
         if (existed) {
-            ok = ::fchmod(fd, old.st_mode & 07777) == 0;
-            if (ok && ::fchown(fd, old.st_uid, old.st_gid) != 0) {
+            // The owner first: changing it may clear mode bits that the mode then restores.
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
                 ok = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0 || errno == EPERM;
             }
+            ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
         }
         ok = ok && writeAllTo(fd, out);
         ok = ::close(fd) == 0 && ok;
