@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "designdata/AsciiFile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
-#include "shell/LayoutConfiguration.h"
 
 namespace qv::workspace {
 namespace {
@@ -125,8 +125,17 @@ bool createWorkspace(const std::string& folder, const NewWorkspace& what, std::s
         !writeText(p.layoutConfiguration, layoutConfigurationText(p), error)) {
         return false;
     }
+    // A design comes with an empty board of its name, for forward annotation to fill.
+    std::string board;
+    if (!what.design.empty()) {
+        board = "boards/" + what.design + ".pcb";
+        if (!writeText(p.root + "/" + board, designdata::writeBoard(designdata::emptyBoard()),
+                       error)) {
+            return false;
+        }
+    }
     std::string description = "[Schematic]\nProject=project\nDesign=" + what.design +
-                              "\nRunning=1\n[Layout]\nBoard=\nRunning=1\n";
+                              "\nRunning=1\n[Layout]\nBoard=" + board + "\nRunning=1\n";
     return writeText(p.description, description, error);
 }
 
@@ -164,8 +173,7 @@ bool Workspace::open(const std::string& folder, std::string* error) {
     // put right after it lands inside.
     platform::Registry registry;
     if (!registry.write(viewdraw::kProjectKey, viewdraw::kProjectValue, p.project + "/") ||
-        !schematic_.install(p.schematicProgram) ||
-        !registry.write(shell::LayoutServerKey(), "", p.layoutProgram)) {
+        !schematic_.install(p.schematicProgram) || !layout_.install(p.layoutProgram)) {
         *error = "cannot write the workspace's registry file " + p.registry;
         close();
         return false;
@@ -180,10 +188,22 @@ bool Workspace::open(const std::string& folder, std::string* error) {
             return false;
         }
     }
+    if (description.getInt("Layout", "Running", 1) == 1) {
+        boardwright::Application& application = layout_.start();
+        std::string board = description.getString("Layout", "Board", "");
+        if (!board.empty() && !application.openBoard(platform::joinPath(p.root, board))) {
+            *error = "the layout application cannot open board " + board + ": " +
+                     application.lastError;
+            close();
+            return false;
+        }
+    }
     return true;
 }
 
 void Workspace::close() {
+    layout_.stop();
+    layout_.uninstall();
     schematic_.stop();
     schematic_.uninstall();
     for (const auto& [name, value] : savedEnvironment_) {

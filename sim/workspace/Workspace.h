@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "boardwright/BoardwrightHost.h"
 #include "viewdraw/ViewDrawHost.h"
 
 namespace qv::workspace {
@@ -66,6 +67,7 @@ class Workspace {
 
     const WorkspacePaths& paths() const { return *paths_; }
     viewdraw::ViewDrawHost& schematicHost() { return schematic_; }
+    boardwright::BoardwrightHost& layoutHost() { return layout_; }
 
   private:
     void setEnvironment(const char* name, const std::string& value);
@@ -73,6 +75,7 @@ class Workspace {
     std::optional<WorkspacePaths> paths_;
     std::map<std::string, std::optional<std::string>> savedEnvironment_;
     viewdraw::ViewDrawHost schematic_;
+    boardwright::BoardwrightHost layout_;
 };
 
 }  // namespace qv::workspace

@@ -43,6 +43,12 @@ void CQuorvaneApp::installLayoutProgramPath() {
     });
 }
 
+void CQuorvaneApp::installImportLog() {
+    importLog_ = std::make_unique<libtext::EditorLogHost>(
+        [this] { return vdClient_.getProjectDir().value_or(""); }, [this] { return editor; });
+    libtext::setImportLogHost(importLog_.get());
+}
+
 bool CQuorvaneApp::selectionActionsHasWindow() const {
     return mainWindow_ && mainWindow_->pageHasWindow(Page::SelectionActions);
 }

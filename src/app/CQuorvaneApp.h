@@ -4,6 +4,7 @@
 // rest of the program reaches it through App().
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "app/MainWindow.h"
 #include "crossprobe/CrossTable.h"
 #include "layout_client/BWRTClient.h"
+#include "libtext/ImportLog.h"
 #include "layout_client/LayoutHost.h"
 #include "probing/ProbeContext.h"
 #include "schematic_client/SchematicHost.h"
@@ -45,6 +47,8 @@ std::string LocateSettingsFile(const std::string& programPath);
 struct StartupOptions {
     std::vector<std::string> arguments;   // the command line without the program name
     std::string programPath;              // empty: the running executable
+    std::string settingsFile;             // empty: found beside the program or in the
+                                          // Windows directory
     std::function<void()> runMainWindow;  // shows the main window modally; empty: none
 };
 
@@ -149,6 +153,9 @@ class CQuorvaneApp : private schematic_client::SchematicHost,
 
     // Lets the layout configuration file be found beside the running layout application.
     void installLayoutProgramPath();
+    // The import log goes to the schematic editor's project folder and is shown in the user's
+    // editor.
+    void installImportLog();
 
     // What the clients and cross-probing ask of the program.
     bool selectionActionsHasWindow() const override;
@@ -170,6 +177,7 @@ class CQuorvaneApp : private schematic_client::SchematicHost,
     crossprobe::CrossTable crossTable_;
     MainWindow* mainWindow_ = nullptr;
     SheetModel* sheet_ = nullptr;
+    std::unique_ptr<libtext::ImportLogHost> importLog_;
 
     std::string libraryName_;
     // A stored name too long to use: kept in the file until the user picks another.
