@@ -200,10 +200,7 @@ int main(int argc, char** argv) {
                 if (const auto* instances =
                         world.table.lookup(name, qv::crossprobe::kSchematicComponent)) {
                     for (const auto& instance : *instances) {
-                        world.editor->select(*schematicDocument, 0,
-                                             {{qv::viewdraw::kTypeComponent, instance.name, "",
-                                               "", 0}},
-                                             qv::viewdraw::kSelectedByAutomation);
+                        world.editor->selectByName(*schematicDocument, 0, instance.name);
                     }
                 }
             }

@@ -336,7 +336,7 @@ class ViewObject : public DocumentPart {
         }
         if (id == view::kSelectName && isMethod(kind)) {
             automation::requireArgCount(args, 2);
-            return selectName(editor, d, v, args[0].asString());
+            return editor.selectByName(d, view_, args[0].asString());
         }
         if (id == view::kSelectedNet && isMethod(kind)) {
             automation::requireArgCount(args, 2);
@@ -376,29 +376,6 @@ class ViewObject : public DocumentPart {
             }
         }
         return automation::makeObject<ListObject>(link(), std::move(items), std::move(types));
-    }
-
-    // An instance, a pin "instance.number", or a net by its name or by a label of it.
-    Variant selectName(Editor& editor, Document& d, View& v, const std::string& name) {
-        std::vector<Selected> found;
-        if (editor.findInstance(d, v.sheet, name)) {
-            found.push_back({kTypeComponent, name, "", "", 0});
-        } else if (const designdata::SchematicNet* net = editor.findNet(d, v.sheet, name)) {
-            for (size_t i = 0; i < net->segments.size(); ++i) {
-                found.push_back({kTypeNet, "", "", net->name, i});
-            }
-        } else if (size_t dot = name.find('.'); dot != std::string::npos) {
-            std::string instance = name.substr(0, dot);
-            const designdata::Instance* owner = editor.findInstance(d, v.sheet, instance);
-            std::string number = name.substr(dot + 1);
-            if (owner && designdata::findInstancePin(*owner, number)) {
-                found.push_back({kTypePin, instance, number, "", 0});
-            }
-        }
-        if (!found.empty()) {
-            editor.select(d, view_, found, kSelectedByAutomation);
-        }
-        return !found.empty();
     }
 
     size_t view_;

@@ -187,6 +187,33 @@ const designdata::SchematicNet* Editor::findNet(const Document& document, int sh
     return nullptr;
 }
 
+bool Editor::selectByName(Document& document, size_t view, const std::string& name) {
+    if (view >= document.views.size()) {
+        return false;
+    }
+    int sheet = document.views[view].sheet;
+    std::vector<Selected> found;
+    if (findInstance(document, sheet, name)) {
+        found.push_back({kTypeComponent, name, "", "", 0});
+    } else if (const designdata::SchematicNet* net = findNet(document, sheet, name)) {
+        for (size_t i = 0; i < net->segments.size(); ++i) {
+            found.push_back({kTypeNet, "", "", net->name, i});
+        }
+    } else if (size_t dot = name.find('.'); dot != std::string::npos) {
+        std::string instance = name.substr(0, dot);
+        const designdata::Instance* owner = findInstance(document, sheet, instance);
+        std::string number = name.substr(dot + 1);
+        if (owner && designdata::findInstancePin(*owner, number)) {
+            found.push_back({kTypePin, instance, number, "", 0});
+        }
+    }
+    if (found.empty()) {
+        return false;
+    }
+    select(document, view, found, kSelectedByAutomation);
+    return true;
+}
+
 bool Editor::searchAndSelect(const std::string& design, int type, const std::string& name,
                              const std::string& pin, int sheetHint) {
     std::shared_ptr<Document> document;

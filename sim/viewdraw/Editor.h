@@ -97,6 +97,10 @@ class Editor {
     // Selection changes made through automation or by the user, with one Select event.
     void select(Document& document, size_t view, const std::vector<Selected>& objects, int cause);
     void clearSelection(Document& document, int sheet);
+    // Selects in one view the object of that name on its sheet: an instance, a pin
+    // "instance.number", or a net by its name or by a label of it (all its segments there).
+    // False when the sheet has no such object.
+    bool selectByName(Document& document, size_t view, const std::string& name);
     // Finds an object of design `design` (on `sheetHint` first, then on every sheet), shows
     // its sheet and selects it: a component by instance id, a net by name or label, a pin by
     // instance id and pin number. False when it is nowhere.
