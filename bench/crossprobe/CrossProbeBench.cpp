@@ -82,8 +82,8 @@ struct World {
         layout = &layoutHost.start();
         layout->openBoard(root + "/boards/top.pcb");
         for (int i = 1; i <= n; ++i) {
-            selectedInstances.push_back({qv::viewdraw::kTypeComponent, "$1I" + std::to_string(i),
-                                         "", "", 0});
+            selectedInstances.push_back(
+                {qv::viewdraw::kTypeComponent, "$1I" + std::to_string(i), "", "", 0});
         }
         table.load(root + "/proj/top.PXR");
     }
@@ -213,8 +213,9 @@ int main(int argc, char** argv) {
                       const std::vector<double>& floor) {
         double p = median(pass);
         double f = median(floor);
-        std::printf("%-22s pass %8.2f ms  %6.2f us/item   floor %8.2f ms  %6.2f us/item   ratio %5.2f\n",
-                    name, p * 1e3, p * 1e6 / components, f * 1e3, f * 1e6 / components, p / f);
+        std::printf(
+            "%-22s pass %8.2f ms  %6.2f us/item   floor %8.2f ms  %6.2f us/item   ratio %5.2f\n",
+            name, p * 1e3, p * 1e6 / components, f * 1e3, f * 1e6 / components, p / f);
     };
     std::printf("Cross-probing %d components, median of %d runs (target: ratio 3 or less)\n",
                 components, runs);

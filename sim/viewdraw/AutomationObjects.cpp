@@ -13,8 +13,8 @@ namespace qv::viewdraw {
 namespace {
 
 using automation::AutomationError;
-using automation::DispId;
 using automation::Dispatch;
+using automation::DispId;
 using automation::InvokeKind;
 using automation::Ptr;
 using automation::Variant;
@@ -349,7 +349,8 @@ class ViewObject : public DocumentPart {
         }
         if (id == view::kSheet && isGet(kind)) {
             automation::requireArgCount(args, 0);
-            return Variant(Ptr<Dispatch>(automation::makeObject<SheetObject>(link(), docPtr(), v.sheet)));
+            return Variant(
+                Ptr<Dispatch>(automation::makeObject<SheetObject>(link(), docPtr(), v.sheet)));
         }
         automation::throwMemberNotFound(id, kind);
     }
@@ -364,7 +365,8 @@ class ViewObject : public DocumentPart {
             }
             types.push_back(s.type);
             if (s.type == kTypeComponent) {
-                items.push_back(automation::makeObject<ComponentObject>(link(), docPtr(), s.instanceId));
+                items.push_back(
+                    automation::makeObject<ComponentObject>(link(), docPtr(), s.instanceId));
             } else if (s.type == kTypePin) {
                 // A pin of an instance that is no longer on the sheet has no owner.
                 bool owned = editor.findInstance(doc(), v.sheet, s.instanceId) != nullptr;

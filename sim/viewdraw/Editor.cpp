@@ -71,7 +71,8 @@ std::shared_ptr<Document> Editor::openDesign(const std::string& projectDir,
         }
     }
     fire(event::kBeforeDocumentOpened, {0, path, design});
-    designdata::Result<designdata::SchematicDesign> read = designdata::readDesign(projectDir, design);
+    designdata::Result<designdata::SchematicDesign> read =
+        designdata::readDesign(projectDir, design);
     if (!read) {
         lastError = read.error();
         return nullptr;

@@ -20,11 +20,11 @@ namespace qv::viewdraw {
 
 // One selected object of a view.
 struct Selected {
-    int type = 0;             // kTypeComponent, kTypeNet (a net segment) or kTypePin
-    std::string instanceId;   // component and pin
-    std::string pinNumber;    // pin
-    std::string netName;      // net segment: the net on the view's sheet
-    size_t segment = 0;       //   and the segment's index in it
+    int type = 0;            // kTypeComponent, kTypeNet (a net segment) or kTypePin
+    std::string instanceId;  // component and pin
+    std::string pinNumber;   // pin
+    std::string netName;     // net segment: the net on the view's sheet
+    size_t segment = 0;      //   and the segment's index in it
 
     friend bool operator==(const Selected&, const Selected&) = default;
 };
@@ -77,8 +77,8 @@ class Editor {
     View* activeView();
     void activate(const std::shared_ptr<Document>& document, size_t view);
     bool visible = false;
-    std::string wdir;        // as the initialisation call gave it
-    std::string lastError;   // why the last open or reload failed
+    std::string wdir;       // as the initialisation call gave it
+    std::string lastError;  // why the last open or reload failed
 
     // --- Knobs for tests.
     // Every automation call fails as from an editor that has gone away.

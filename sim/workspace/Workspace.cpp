@@ -52,12 +52,23 @@ std::string layoutConfigurationText(const WorkspacePaths& p) {
     return "[General]\n"
            "Editor=\n"
            "[directories]\n"
-           "SystemDir=" + p.systemDir + "/\n"
-           "UserDir=" + p.layoutFolder + "/user/\n"
-           "FileDir=" + p.boards + "/\n"
-           "CAMDir=" + p.layoutFolder + "/cam/\n"
-           "LibDir=" + p.libDir + "/\n"
-           "VBScriptDir=" + p.layoutFolder + "/scripts/\n";
+           "SystemDir=" +
+           p.systemDir +
+           "/\n"
+           "UserDir=" +
+           p.layoutFolder +
+           "/user/\n"
+           "FileDir=" +
+           p.boards +
+           "/\n"
+           "CAMDir=" +
+           p.layoutFolder +
+           "/cam/\n"
+           "LibDir=" +
+           p.libDir +
+           "/\n"
+           "VBScriptDir=" +
+           p.layoutFolder + "/scripts/\n";
 }
 
 bool isEmptyOrMissing(const std::string& folder) {
@@ -192,8 +203,8 @@ bool Workspace::open(const std::string& folder, std::string* error) {
         boardwright::Application& application = layout_.start();
         std::string board = description.getString("Layout", "Board", "");
         if (!board.empty() && !application.openBoard(platform::joinPath(p.root, board))) {
-            *error = "the layout application cannot open board " + board + ": " +
-                     application.lastError;
+            *error =
+                "the layout application cannot open board " + board + ": " + application.lastError;
             close();
             return false;
         }

@@ -28,7 +28,7 @@ struct WorkspacePaths {
     std::string windows;      // the Windows directory stand-in
     std::string wdir;         // the schematic editor's installation
     std::string schematicProgram;
-    std::string project;      // the schematic project
+    std::string project;  // the schematic project
     std::string layoutFolder;
     std::string layoutProgram;
     std::string layoutConfiguration;

@@ -2,14 +2,14 @@
 
 #include "app/CQuorvaneApp.h"
 #include "crossprobe/CrossTable.h"
+#include "layout_client/BWRTClient.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
-#include "layout_client/BWRTClient.h"
 #include "schematic_client/VDClient.h"
 #include "shell/AppPaths.h"
-#include "shell/LayoutConfiguration.h"
 #include "shell/FileViewer.h"
+#include "shell/LayoutConfiguration.h"
 #include "shell/ShowMessage.h"
 #include "shell/StatusLine.h"
 #include "shell/StdDialog.h"
@@ -172,7 +172,7 @@ void ConnectPageModel::afterConnectionChange() {
 
 void ConnectPageModel::onBrowse(DocumentField field) {
     BrowseSpec spec = browseSpec(field);
-    std::string* box = field == DocumentField::Layout       ? &layout.text
+    std::string* box = field == DocumentField::Layout      ? &layout.text
                        : field == DocumentField::Schematic ? &schematic.text
                                                            : &configuration;
     std::string initial = boxText(*box);

@@ -12,9 +12,9 @@ class CQuorvaneApp;
 
 // One document block: its path box, its Browse button and its Connect button.
 struct DocumentBox {
-    std::string text;                    // the path box
-    bool readOnly = false;               // the box, while the tool is connected
-    bool browseEnabled = true;           // Browse, while the tool is not connected
+    std::string text;           // the path box
+    bool readOnly = false;      // the box, while the tool is connected
+    bool browseEnabled = true;  // Browse, while the tool is not connected
     std::string connectCaption = "Connect";
 };
 
@@ -25,8 +25,8 @@ class ConnectPageModel {
   public:
     explicit ConnectPageModel(CQuorvaneApp& app);
 
-    DocumentBox layout;     // "Boardwright Design"
-    DocumentBox schematic;  // "ViewDraw Schematic"
+    DocumentBox layout;         // "Boardwright Design"
+    DocumentBox schematic;      // "ViewDraw Schematic"
     std::string configuration;  // "Forward / Backward configuration file"
 
     bool compareEnabled = false;   // "Compare &Designs"

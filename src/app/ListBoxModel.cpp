@@ -25,10 +25,9 @@ void ListBoxModel::clear() {
 
 int ListBoxModel::add(std::string line) {
     // After every line that sorts before or equal to it, so equal lines keep their order.
-    auto at = std::upper_bound(lines_.begin(), lines_.end(), line,
-                               [](const std::string& a, const std::string& b) {
-                                   return lessIgnoringCase(a, b);
-                               });
+    auto at = std::upper_bound(
+        lines_.begin(), lines_.end(), line,
+        [](const std::string& a, const std::string& b) { return lessIgnoringCase(a, b); });
     int index = static_cast<int>(at - lines_.begin());
     lines_.insert(at, std::move(line));
     selected_.insert(selected_.begin() + index, false);

@@ -88,7 +88,8 @@ void PlcComponentsModel::onViewDrawSelectionChange() {
     boardwrightComponents.selectAll(false);
     const crossprobe::CrossTable& table = app_.crossTable();
     for (int i : viewDrawComponents.selectedIndexes()) {
-        if (std::optional<std::string> layoutName = table.reverseLookup(viewDrawComponents.line(i))) {
+        if (std::optional<std::string> layoutName =
+                table.reverseLookup(viewDrawComponents.line(i))) {
             if (std::optional<int> at = boardwrightComponents.findExact(*layoutName)) {
                 boardwrightComponents.setSelected(*at, true);
             }
@@ -99,7 +100,8 @@ void PlcComponentsModel::onViewDrawSelectionChange() {
         Ptr<Dispatch> documents = schematic.application().getObject(vd::kAppDocuments);
         Ptr<Dispatch> view = schematic.application().getObject(vd::kAppActiveView);
         if (documents && view) {
-            const std::string& line = viewDrawComponents.line(viewDrawComponents.selectedIndexes()[0]);
+            const std::string& line =
+                viewDrawComponents.line(viewDrawComponents.selectedIndexes()[0]);
             crossprobe::SelectionItem item;
             item.schematicType = crossprobe::kSchematicComponent;
             item.name = line;
@@ -107,8 +109,8 @@ void PlcComponentsModel::onViewDrawSelectionChange() {
             {
                 // The editor's Select event still passes this selection to the board; only a
                 // rebuild of these lists meanwhile is kept away.
-                probing::InProgress placing(app_.probeContext(),
-                                            &probing::ProbeContext::setPlacementSelectionInProgress);
+                probing::InProgress placing(
+                    app_.probeContext(), &probing::ProbeContext::setPlacementSelectionInProgress);
                 schematic.selectItem(documents, view, item, schematic_client::kSelectSearchDesign);
             }
             if (Ptr<Dispatch> current = schematic.application().getObject(vd::kAppActiveView)) {

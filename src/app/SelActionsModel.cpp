@@ -29,8 +29,8 @@ void fill(ListBoxModel& list, const std::vector<std::string>& lines) {
 struct ListLine {
     std::string prefix;
     std::string name;
-    int type = -1;               // the schematic type code the prefix stands for
-    std::optional<int> sheet;    // when the line carries one
+    int type = -1;             // the schematic type code the prefix stands for
+    std::optional<int> sheet;  // when the line carries one
 };
 
 ListLine parseLine(const std::string& text) {
@@ -98,7 +98,8 @@ void SelActionsModel::onBoardwrightSelectionChange() {
             continue;
         }
         for (const crossprobe::SelectionItem& item : *schematic) {
-            if (std::optional<int> at = viewDrawSelections.findExact(line.prefix + " " + item.name)) {
+            if (std::optional<int> at =
+                    viewDrawSelections.findExact(line.prefix + " " + item.name)) {
                 viewDrawSelections.setSelected(*at, true);
             }
         }

@@ -5,9 +5,9 @@
 
 #include "app/CQuorvaneApp.h"
 #include "crossprobe/CrossTable.h"
+#include "layout_client/BWRTClient.h"
 #include "platform/Assert.h"
 #include "platform/Profile.h"
-#include "layout_client/BWRTClient.h"
 #include "schematic_client/VDClient.h"
 #include "shell/AppPaths.h"
 #include "shell/StatusLine.h"
@@ -116,11 +116,10 @@ void SheetModel::destroy() {
     if (window_) {
         if (std::optional<WindowRect> rect = window_->normalRect()) {
             char text[96];
-            std::snprintf(text, sizeof text, "%lu %lu %lu %lu",
-                          static_cast<unsigned long>(rect->left),
-                          static_cast<unsigned long>(rect->top),
-                          static_cast<unsigned long>(rect->right),
-                          static_cast<unsigned long>(rect->bottom));
+            std::snprintf(
+                text, sizeof text, "%lu %lu %lu %lu", static_cast<unsigned long>(rect->left),
+                static_cast<unsigned long>(rect->top), static_cast<unsigned long>(rect->right),
+                static_cast<unsigned long>(rect->bottom));
             platform::Profile(shell::settingsFilePath()).write(kDialogSection, kRectangleKey, text);
         }
     }

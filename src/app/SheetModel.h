@@ -18,9 +18,8 @@ namespace qv::app {
 class CQuorvaneApp;
 
 // The tab labels, by tab position.
-inline constexpr std::array<const char*, 4> kTabLabels = {"Documents", "Library",
-                                                          "Selection Actions",
-                                                          "Component Placement"};
+inline constexpr std::array<const char*, 4> kTabLabels = {
+    "Documents", "Library", "Selection Actions", "Component Placement"};
 
 class SheetModel {
   public:

@@ -90,8 +90,8 @@ int BWRTClient::getSelection(SelectionList& list) {
         }
     }
     shell::SetStatusText(
-        format("Boardwright selection received: %i component(s), %i net(s), %i pin(s).",
-               counts[0], counts[1], counts[2]));
+        format("Boardwright selection received: %i component(s), %i net(s), %i pin(s).", counts[0],
+               counts[1], counts[2]));
     return counts[0] + counts[1] + counts[2];
 }
 

@@ -6,8 +6,7 @@
 
 namespace qv::layout_client {
 
-automation::Variant CLayoutEventSink::invoke(automation::DispId dispid,
-                                             automation::InvokeKind kind,
+automation::Variant CLayoutEventSink::invoke(automation::DispId dispid, automation::InvokeKind kind,
                                              const std::vector<automation::Variant>& args) {
     if (kind != automation::InvokeKind::Method) {
         automation::throwMemberNotFound(dispid, kind);

@@ -120,7 +120,8 @@ bool startDetached(const std::vector<std::string>& argv, std::string* error) {
     }
     if (n != static_cast<ssize_t>(sizeof rc) || rc != 0) {
         if (error) {
-            *error = argv[0] + ": " + std::strerror(n == static_cast<ssize_t>(sizeof rc) ? rc : ECHILD);
+            *error =
+                argv[0] + ": " + std::strerror(n == static_cast<ssize_t>(sizeof rc) ? rc : ECHILD);
         }
         return false;
     }
@@ -167,7 +168,8 @@ bool programExists(std::string_view program) {
         std::size_t colon = folders.find(':');
         std::string_view folder = folders.substr(0, colon);
         // An empty entry means the current folder.
-        std::string candidate = (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
+        std::string candidate =
+            (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
         if (::access(candidate.c_str(), X_OK) == 0) {
             return true;
         }

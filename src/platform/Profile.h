@@ -41,7 +41,7 @@ struct ProfileEntry {
 };
 
 class Profile {
-public:
+  public:
     explicit Profile(std::string path) : path_(std::move(path)) {}
 
     const std::string& path() const { return path_; }
@@ -75,7 +75,7 @@ public:
     // Names of the keys of a section in file order (empty when absent).
     std::vector<std::string> keys(std::string_view section) const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -60,7 +60,8 @@ int VDClient::connect(std::string_view path) {
         }
     }
 
-    std::optional<automation::Guid> clsid = automation::classRegistry().clsidFromProgId(vd::kProgId);
+    std::optional<automation::Guid> clsid =
+        automation::classRegistry().clsidFromProgId(vd::kProgId);
     if (!clsid) {
         shell::SetStatusText("");
         return 0;

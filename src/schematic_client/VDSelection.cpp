@@ -82,7 +82,8 @@ int VDClient::getSelection(SelectionList& list) {
     if (!view) {
         return 0;
     }
-    Ptr<Dispatch> selection = callMethod(view, vd::kViewSelection, vd::kSelectionMask, 1).asObject();
+    Ptr<Dispatch> selection =
+        callMethod(view, vd::kViewSelection, vd::kSelectionMask, 1).asObject();
     if (!selection) {
         return 0;
     }
@@ -126,8 +127,8 @@ int VDClient::getSelection(SelectionList& list) {
 
 // The selected nets, each once. Finding a net's name may select it by its label, so the
 // editor's Select events meanwhile are the program's own.
-void VDClient::appendNets(const Ptr<Dispatch>& view, const Ptr<Dispatch>& selection,
-                          int32_t count, int32_t sheet, SelectionList& list) {
+void VDClient::appendNets(const Ptr<Dispatch>& view, const Ptr<Dispatch>& selection, int32_t count,
+                          int32_t sheet, SelectionList& list) {
     SelectingSchematic selecting(host_);
     for (int32_t i = 1; i <= count; ++i) {
         Ptr<Dispatch> object = callMethod(selection, vd::kCollItem, i).asObject();
@@ -213,8 +214,7 @@ int VDClient::selectItem(const Ptr<Dispatch>& documents, const Ptr<Dispatch>& vi
     }
     std::string component = item.name.substr(0, dot);
     std::string pin = item.name.substr(dot + 1);
-    return callMethod(documents, vd::kDocsSelectPin, design, component, item.sheet, pin, 1)
-                   .asBool()
+    return callMethod(documents, vd::kDocsSelectPin, design, component, item.sheet, pin, 1).asBool()
                ? 1
                : 0;
 }
@@ -238,7 +238,8 @@ void VDClient::showSelection(const SelectionList& list) {
     lines.reserve(list.size());
     for (const SelectionItem& item : list) {
         std::string line = linePrefix(item.schematicType) + item.name;
-        if (item.schematicType == vd::kTypeNet && host_.crossTable().netSheets(item.name).size() > 1) {
+        if (item.schematicType == vd::kTypeNet &&
+            host_.crossTable().netSheets(item.name).size() > 1) {
             char suffix[32];
             std::snprintf(suffix, sizeof suffix, " (Sheet %d)", item.sheet);
             line += suffix;

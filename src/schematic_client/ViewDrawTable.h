@@ -20,25 +20,25 @@ inline constexpr automation::Guid kEventsIid =
     automation::guidOf("{B8CC7991-E03E-11D1-BE05-00A0C9204FDC}");
 
 // Application
-inline constexpr DispId kAppDocuments = 1;   // get: Documents collection
-inline constexpr DispId kAppVisible = 2;     // get/put: Boolean
-inline constexpr DispId kAppActiveView = 8;  // get: View, or none
+inline constexpr DispId kAppDocuments = 1;    // get: Documents collection
+inline constexpr DispId kAppVisible = 2;      // get/put: Boolean
+inline constexpr DispId kAppActiveView = 8;   // get: View, or none
 inline constexpr DispId kAppInitialize = 19;  // method (WDIR, text): long
 inline constexpr DispId kAppProjectDir = 56;  // get: text
 
 // Documents
-inline constexpr DispId kDocsCount = 1;          // get: long
-inline constexpr DispId kDocsItem = 0;           // method (index from 1): Document, or none
-inline constexpr DispId kDocsOpen = 7;           // method (file name): Document, or none
-inline constexpr DispId kDocsSelectObject = 8;   // method (design, name, sheet, net flag): long
-inline constexpr DispId kDocsSelectPin = 9;      // method (design, component, sheet, pin, 1)
+inline constexpr DispId kDocsCount = 1;         // get: long
+inline constexpr DispId kDocsItem = 0;          // method (index from 1): Document, or none
+inline constexpr DispId kDocsOpen = 7;          // method (file name): Document, or none
+inline constexpr DispId kDocsSelectObject = 8;  // method (design, name, sheet, net flag): long
+inline constexpr DispId kDocsSelectPin = 9;     // method (design, component, sheet, pin, 1)
 
 // Document
-inline constexpr DispId kDocPath = 3;         // get: text
-inline constexpr DispId kDocModified = 7;     // get: Boolean
-inline constexpr DispId kDocActivate = 8;     // method
-inline constexpr DispId kDocSave = 12;        // method
-inline constexpr DispId kDocViews = 14;       // method: Views collection
+inline constexpr DispId kDocPath = 3;          // get: text
+inline constexpr DispId kDocModified = 7;      // get: Boolean
+inline constexpr DispId kDocActivate = 8;      // method
+inline constexpr DispId kDocSave = 12;         // method
+inline constexpr DispId kDocViews = 14;        // method: Views collection
 inline constexpr DispId kDocReloadSheet = 15;  // method (sheet number): Boolean
 
 // Views and Selection collections

@@ -36,7 +36,8 @@ void EditorFileViewer::show(const std::string& path) {
     if (argv.empty()) {
         argv = {kDefaultEditor};
     }
-    if (argv.size() == 1 && argv.front() == kDefaultEditor && !platform::programExists(argv.front())) {
+    if (argv.size() == 1 && argv.front() == kDefaultEditor &&
+        !platform::programExists(argv.front())) {
         argv = {kDesktopOpener};
     }
     argv.push_back(path);

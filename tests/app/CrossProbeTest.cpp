@@ -92,8 +92,7 @@ TEST_F(CrossProbeTest, ConnectingBothBringsTheCrossProbingPages) {
     page.onSchematicConnect();
     EXPECT_EQ(sheet.connectionLine(), "Connected with Boardwright and ViewDraw");
     EXPECT_EQ(sheet.pages(), (std::vector<Page>{Page::Documents, Page::Library,
-                                                Page::SelectionActions,
-                                                Page::ComponentPlacement}));
+                                                Page::SelectionActions, Page::ComponentPlacement}));
     EXPECT_EQ(sheet.tabText()[3], "Component Placement");
     app.setLibraryName("/libs/main");
     page.activate();
@@ -162,8 +161,8 @@ TEST_F(CrossProbeTest, LayoutSelectionArrivesInTheSchematicWithoutAnEcho) {
 
 TEST_F(CrossProbeTest, SchematicSelectionArrivesOnTheBoard) {
     connectBoth();
-    editor->userSelect({{viewdraw::kTypeComponent, "$1I2", "", "", 0},
-                        {viewdraw::kTypeNet, "", "", "CLK", 0}});
+    editor->userSelect(
+        {{viewdraw::kTypeComponent, "$1I2", "", "", 0}, {viewdraw::kTypeNet, "", "", "CLK", 0}});
     auto& selection = layout->activeDocument()->selection;
     EXPECT_EQ(selection.components, (std::vector<std::string>{"R1"}));
     EXPECT_EQ(selection.nets, (std::vector<std::string>{"CLK"}));
@@ -205,8 +204,7 @@ TEST_F(CrossProbeTest, PlacementLists) {
     app.showPlacedComponents = 1;
     placement.activate();
     EXPECT_EQ(placement.boardwrightComponents.lines(), (std::vector<std::string>{"U1"}));
-    EXPECT_EQ(placement.viewDrawComponents.lines(),
-              (std::vector<std::string>{"$1I1", "$2I1"}));
+    EXPECT_EQ(placement.viewDrawComponents.lines(), (std::vector<std::string>{"$1I1", "$2I1"}));
 
     placement.onShowPlaced(2);
     EXPECT_EQ(placement.boardwrightComponents.lines(), (std::vector<std::string>{"C9", "R1"}));
@@ -220,8 +218,8 @@ TEST_F(CrossProbeTest, PlacementLists) {
     EXPECT_TRUE(schematicSelection(0).empty());
 
     // Moving a component on the board rebuilds the lists.
-    ASSERT_TRUE(layout->placeComponent(*layout->activeDocument(), "R1", 5, 5,
-                                       designdata::Side::Top, 0));
+    ASSERT_TRUE(
+        layout->placeComponent(*layout->activeDocument(), "R1", 5, 5, designdata::Side::Top, 0));
     EXPECT_EQ(placement.boardwrightComponents.lines(), (std::vector<std::string>{"C9"}));
 
     // Two instances of U1 picked: its layout line marked, nothing brought up in the editor.

@@ -139,8 +139,8 @@ TEST_F(SheetTest, SelectionIsListedWhileTheSelectionActionsPageHasAWindow) {
     editor.userSelect({{viewdraw::kTypeComponent, "$1I2", "", "", 0}});
     EXPECT_EQ(sheet.selectionActions().viewDrawSelections.count(), 0);
     window.pagesWithWindow.insert(Page::SelectionActions);
-    editor.userSelect({{viewdraw::kTypeNet, "", "", "CLK", 1},
-                       {viewdraw::kTypeComponent, "$1I2", "", "", 0}});
+    editor.userSelect(
+        {{viewdraw::kTypeNet, "", "", "CLK", 1}, {viewdraw::kTypeComponent, "$1I2", "", "", 0}});
     EXPECT_EQ(sheet.selectionActions().viewDrawSelections.lines(),
               (std::vector<std::string>{"Comp: $1I2", "Net: CLK (Sheet 1)"}));
 }

@@ -204,8 +204,8 @@ TEST(QuorvaneProgram, WorkspaceHostsBothToolsAndConnects) {
     writeFile(dir.file("source/top.PXR"), test::kTopCrossReference);
     std::string folder = dir.file("world");
     std::string error;
-    ASSERT_TRUE(workspace::createWorkspace(folder, {dir.file("source"), "top", QV_BOARDWRIGHT_MDB},
-                                           &error))
+    ASSERT_TRUE(
+        workspace::createWorkspace(folder, {dir.file("source"), "top", QV_BOARDWRIGHT_MDB}, &error))
         << error;
     ScopedEnv registry("QUORVANE_REGISTRY", dir.file("outside.ini"));
 

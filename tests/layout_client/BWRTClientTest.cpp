@@ -96,8 +96,8 @@ TEST_F(BWRTClientTest, ConnectScenarios) {
         {"running with that design, in another case: attached only", true, "3.2", upper, upper,
          false},
         {"empty path: the running design is taken over", true, "3.0", "", world.boardPath, false},
-        {"an unsupported version is passed over: a new one starts", true, "2.9",
-         world.boardPath, world.boardPath, true},
+        {"an unsupported version is passed over: a new one starts", true, "2.9", world.boardPath,
+         world.boardPath, true},
         {"not running, empty path: started, nothing opened", false, "", "", "", true},
     };
     for (const Case& c : cases) {

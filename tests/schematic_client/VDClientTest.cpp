@@ -136,7 +136,8 @@ TEST_F(VDClientTest, ProjectFolderTest) {
 
     EXPECT_EQ(client.connect(world.dir.path() + "/elsewhere/top.1"), 0);
     ASSERT_EQ(desktop.boxes.size(), 1u);
-    EXPECT_NE(desktop.boxes[0].text.find("is not in the Viewlogic project path"), std::string::npos);
+    EXPECT_NE(desktop.boxes[0].text.find("is not in the Viewlogic project path"),
+              std::string::npos);
     EXPECT_EQ(desktop.boxes[0].caption, "Quorvane - Warning");
 
     // Without the registry key every path passes and the current folder stays where it is (the
@@ -316,8 +317,7 @@ TEST_F(VDClientTest, EditorEvents) {
     EXPECT_EQ(host.passes.size(), 1u);
 
     // Opening a document deactivates the view shown before: not a reason to disconnect.
-    test::writeFile(world.project + "/SCH/other.1",
-                    "*QVSCH-SHEET* V1\nDESIGN other\nSHEET 1\n");
+    test::writeFile(world.project + "/SCH/other.1", "*QVSCH-SHEET* V1\nDESIGN other\nSHEET 1\n");
     auto other = editor.openDesign(world.project, "other");
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(host.editorGone, 0);
