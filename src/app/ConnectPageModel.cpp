@@ -20,14 +20,14 @@ namespace {
 
 constexpr std::string_view kDocumentsSection = "Documents";
 
-struct BrowseSpec {
+struct BrowsePrompt {
     const char* title;
     const char* defaultExtension;
     const char* filter;
     const char* settingsKey;
 };
 
-BrowseSpec browseSpec(DocumentField field) {
+BrowsePrompt browsePrompt(DocumentField field) {
     switch (field) {
         case DocumentField::Layout:
             return {"Open Boardwright file", "pcb", "BWRT Files|*.pcb;*.job||",
@@ -171,22 +171,22 @@ void ConnectPageModel::afterConnectionChange() {
 }
 
 void ConnectPageModel::onBrowse(DocumentField field) {
-    BrowseSpec spec = browseSpec(field);
+    BrowsePrompt prompt = browsePrompt(field);
     std::string* box = field == DocumentField::Layout      ? &layout.text
                        : field == DocumentField::Schematic ? &schematic.text
                                                            : &configuration;
     std::string initial = boxText(*box);
     if (initial.empty()) {
-        initial = boxText(settings().getString(kDocumentsSection, spec.settingsKey, ""));
+        initial = boxText(settings().getString(kDocumentsSection, prompt.settingsKey, ""));
     }
     shell::StdDialog dialog;
     std::string chosen =
-        dialog.OpenFilePrompt(spec.title, spec.defaultExtension, spec.filter, initial, "");
+        dialog.OpenFilePrompt(prompt.title, prompt.defaultExtension, prompt.filter, initial, "");
     if (chosen.empty()) {
         return;
     }
     *box = chosen;
-    settings().write(kDocumentsSection, spec.settingsKey, chosen);
+    settings().write(kDocumentsSection, prompt.settingsKey, chosen);
     app_.notifyModelChanged();
 }
 
