@@ -45,6 +45,12 @@ VDClient::VDClient(SchematicHost& host)
     : host_(host), sink_(automation::makeObject<CVdEventSink>(*this)) {}
 
 VDClient::~VDClient() {
+    // A client destroyed while connected still owns its reference and its advice; the editor
+    // outlives us and must not keep either.
+    if (app_.attached()) {
+        setEventSink(app_.dispatch(), false);
+        app_.release();
+    }
     // The editor may still hold the sink; it must not call back into a client that is gone.
     sink_->detachClient();
 }

@@ -113,6 +113,21 @@ TEST_F(VDClientTest, ConnectScenarios) {
     }
 }
 
+// A client that goes while still connected (the program torn down without its exit) gives back
+// its reference and its advice; the editor must not keep a sink of a client that is gone.
+TEST_F(VDClientTest, ClientDestroyedWhileConnectedLeavesNothingBehind) {
+    viewdraw::Editor& editor = world.startEditor();
+    int before = viewdraw::Editor::liveObjects();
+    {
+        RecordingHost otherHost;
+        VDClient other{otherHost};
+        ASSERT_EQ(other.connect(""), 1);
+        EXPECT_EQ(editor.events().connectionCount(), 1u);
+    }
+    EXPECT_EQ(editor.events().connectionCount(), 0u);
+    EXPECT_EQ(viewdraw::Editor::liveObjects(), before);
+}
+
 TEST_F(VDClientTest, StartingTheEditorNeedsWdirAndInitialisesIt) {
     {
         test::ScopedEnv noWdir("WDIR", std::nullopt);
