@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "shell/LayoutConfiguration.h"
@@ -24,18 +26,6 @@ struct Slot {
     std::int64_t position = 0;  // absolute file position of the text
     int length = 0;             // 0..254
 };
-
-// The process-wide catalogue: its open file and its table.
-struct Catalogue {
-    int fd = -1;
-    std::vector<Slot> slots;
-    bool loaded = false;
-};
-
-Catalogue& catalogue() {
-    static Catalogue c;
-    return c;
-}
 
 std::int32_t readI32(const unsigned char* p) {
     return static_cast<std::int32_t>(
@@ -106,46 +96,36 @@ bool readExact(int fd, void* buf, std::size_t n, std::int64_t at) {
     return true;
 }
 
-int fail(int fd, const std::string& path) {
-    if (fd >= 0) {
-        ::close(fd);
-    }
-    std::printf("Failed to open: %s\n", path.c_str());
-    std::fflush(stdout);
-    return -1;
-}
+// A catalogue's table, read from an open file.
+struct Table {
+    std::vector<Slot> slots;
+};
 
-}  // namespace
-
-int LoadMessageCatalogueFrom(const std::string& path) {
-    Catalogue& c = catalogue();
-    if (c.loaded) {
-        return 0;
-    }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return fail(fd, path);
-    }
+// Reads the header and the first messageCount records of `fd` into the slot table; nullopt
+// when the file is shorter than its header and record table claim, or cannot be read.
+std::optional<Table> readTable(int fd) {
     struct stat st {};
     unsigned char header[kHeaderSize];
     if (::fstat(fd, &st) != 0 || !readExact(fd, header, sizeof header, 0)) {
-        return fail(fd, path);
+        return std::nullopt;
     }
     const std::int16_t tableLength = readI16(header + 2);
     const std::int16_t messageCount = readI16(header + 4);
     // A file shorter than its header and record table claim is refused rather than read past.
     const std::int64_t records = std::max<std::int64_t>(tableLength, messageCount);
     if (tableLength < 0 || messageCount < 0 || kHeaderSize + kRecordSize * records > st.st_size) {
-        return fail(fd, path);
+        return std::nullopt;
     }
 
     std::vector<unsigned char> table(static_cast<std::size_t>(kRecordSize * messageCount));
     if (!table.empty() && !readExact(fd, table.data(), table.size(), kHeaderSize)) {
-        return fail(fd, path);
+        return std::nullopt;
     }
     const std::size_t slotCount =
         static_cast<std::size_t>(messageCount) + static_cast<std::size_t>(messageCount) / 3;
-    std::vector<Slot> slots(slotCount);
+    Table result;
+    result.slots.resize(slotCount);
+    std::vector<Slot>& slots = result.slots;
     const std::int64_t textArea = kHeaderSize + kRecordSize * tableLength;
     for (std::int64_t i = 0; i < messageCount; ++i) {
         const unsigned char* r = table.data() + kRecordSize * i;
@@ -160,32 +140,21 @@ int LoadMessageCatalogueFrom(const std::string& path) {
         const std::int32_t length = readI32(r + 8) % 255;
         slots[slot].length = length < 0 ? 0 : length;
     }
-    c.fd = fd;
-    c.slots = std::move(slots);
-    c.loaded = true;
-    return 0;
+    return result;
 }
 
-int LoadMessageCatalogue() {
-    if (catalogue().loaded) {
-        return 0;
+// The text of `number` in a table read from `fd`; nullopt when the number is not there.
+std::optional<std::string> lookUp(int fd, const Table& table, int number) {
+    const std::size_t n = table.slots.size();
+    if (n == 0) {
+        return std::nullopt;
     }
-    return LoadMessageCatalogueFrom(
-        shell::ResolveLayoutPath(shell::kDirSystem, kCatalogueFileName));
-}
-
-std::string GetMessageText(int number) {
-    Catalogue& c = catalogue();
-    if (LoadMessageCatalogue() != 0 || c.slots.empty()) {
-        return {};
-    }
-    const std::size_t n = c.slots.size();
     std::size_t slot = hashSlot(number, n);
     // At most one round: a full table (one or two messages) must still report a miss.
     for (std::size_t probes = 0; probes < n; ++probes, slot = (slot + 1) % n) {
-        const Slot& s = c.slots[slot];
+        const Slot& s = table.slots[slot];
         if (!s.used) {
-            return {};
+            return std::nullopt;
         }
         if (s.number != number) {
             continue;
@@ -194,7 +163,7 @@ std::string GetMessageText(int number) {
         std::size_t got = 0;
         if (s.position >= 0) {
             while (got < text.size()) {
-                ssize_t r = ::pread(c.fd, text.data() + got, text.size() - got,
+                ssize_t r = ::pread(fd, text.data() + got, text.size() - got,
                                     s.position + static_cast<std::int64_t>(got));
                 if (r < 0 && errno == EINTR) {
                     continue;
@@ -217,7 +186,78 @@ std::string GetMessageText(int number) {
         }
         return text;
     }
-    return {};
+    return std::nullopt;
+}
+
+// The process-wide catalogue: its open file and its table.
+struct Catalogue {
+    int fd = -1;
+    Table table;
+    bool loaded = false;
+};
+
+Catalogue& catalogue() {
+    static Catalogue c;
+    return c;
+}
+
+int fail(int fd, const std::string& path) {
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    std::printf("Failed to open: %s\n", path.c_str());
+    std::fflush(stdout);
+    return -1;
+}
+
+}  // namespace
+
+int LoadMessageCatalogueFrom(const std::string& path) {
+    Catalogue& c = catalogue();
+    if (c.loaded) {
+        return 0;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return fail(fd, path);
+    }
+    std::optional<Table> table = readTable(fd);
+    if (!table) {
+        return fail(fd, path);
+    }
+    c.fd = fd;
+    c.table = std::move(*table);
+    c.loaded = true;
+    return 0;
+}
+
+int LoadMessageCatalogue() {
+    if (catalogue().loaded) {
+        return 0;
+    }
+    return LoadMessageCatalogueFrom(
+        shell::ResolveLayoutPath(shell::kDirSystem, kCatalogueFileName));
+}
+
+std::string GetMessageText(int number) {
+    Catalogue& c = catalogue();
+    if (LoadMessageCatalogue() != 0) {
+        return {};
+    }
+    return lookUp(c.fd, c.table, number).value_or(std::string());
+}
+
+std::optional<std::string> ReadMessageTextFrom(const std::string& path, int number) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::optional<std::string> text;
+    if (std::optional<Table> table = readTable(fd)) {
+        text = lookUp(fd, *table, number);
+    }
+    ::close(fd);
+    return text;
 }
 
 void CloseMessageCatalogue() {

@@ -14,6 +14,7 @@
 // The first messageCount records are loaded into an open-addressed table of
 // messageCount + messageCount/3 slots. The file stays open while the program runs.
 
+#include <optional>
 #include <string>
 
 namespace qv::catalogue {
@@ -34,6 +35,12 @@ int LoadMessageCatalogueFrom(const std::string& path);
 // The message's text, or an empty text when the number is not in the catalogue or the
 // catalogue cannot be loaded.
 std::string GetMessageText(int number);
+
+// The text of one message of the catalogue at `path`, read afresh and without touching the
+// process-wide catalogue above: for a program that reads another installation's catalogue
+// (the simulated layout application reads its own while it runs in this process). nullopt
+// when the file cannot be opened, is malformed, or does not hold the number. Prints nothing.
+std::optional<std::string> ReadMessageTextFrom(const std::string& path, int number);
 
 // Frees the table and closes the file.
 void CloseMessageCatalogue();

@@ -171,6 +171,27 @@ TEST_F(Catalogue, FoundInTheLayoutSystemDirectoryAndRetriedUntilThere) {
     shell::setLayoutConfigurationPath("");
 }
 
+TEST_F(Catalogue, ReadFromAnotherCatalogueLeavesTheProcessCatalogueAlone) {
+    ASSERT_EQ(LoadMessageCatalogueFrom(write(catalogueBytes({{"7", "ours$"}}))), 0);
+    std::string other = dir.file("other.mdb");
+    std::string bytes = catalogueBytes({{"7", "theirs$"}, {"8", "$"}, {"9", std::string(90, 'y')}});
+    writeFile(other, bytes);
+
+    EXPECT_EQ(ReadMessageTextFrom(other, 7), "theirs");
+    EXPECT_EQ(ReadMessageTextFrom(other, 8), "");  // an empty text is found, not missing
+    EXPECT_EQ(ReadMessageTextFrom(other, 9), std::string(kMaxMessageText, 'y'));
+    EXPECT_EQ(ReadMessageTextFrom(other, 10), std::nullopt);
+    EXPECT_EQ(GetMessageText(7), "ours");
+
+    // Failures are quiet: the caller decides what to tell.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ReadMessageTextFrom(dir.file("missing.mdb"), 7), std::nullopt);
+    writeFile(dir.file("short.mdb"), bytes.substr(0, 10));
+    EXPECT_EQ(ReadMessageTextFrom(dir.file("short.mdb"), 7), std::nullopt);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(GetMessageText(7), "ours");
+}
+
 TEST_F(Catalogue, RandomBytesNeverCrash) {
     std::uint32_t seed = 12345;
     for (int round = 0; round < 200; ++round) {
