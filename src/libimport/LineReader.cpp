@@ -8,7 +8,8 @@ std::optional<std::string_view> LineReader::readRawLine() {
     std::size_t n = 0;
     bool any = false;
     int c = 0;
-    while (n < kMaxLinePiece && (c = std::getc(file_)) != EOF) {
+    // One reader per file and one thread: the stream need not be locked for every character.
+    while (n < kMaxLinePiece && (c = getc_unlocked(file_)) != EOF) {
         any = true;
         if (c == '\n') {
             break;
@@ -17,7 +18,7 @@ std::optional<std::string_view> LineReader::readRawLine() {
     }
     if (n == kMaxLinePiece) {
         // A line of exactly the piece length is one line, not a line and an empty piece.
-        c = std::getc(file_);
+        c = getc_unlocked(file_);
         if (c != '\n' && c != EOF) {
             std::ungetc(c, file_);
         }

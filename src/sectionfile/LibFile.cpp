@@ -2,23 +2,48 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/Assert.h"
+#include "sectionfile/BatchIndex.h"
 #include "sectionfile/PageCache.h"
 
 namespace qv::sectionfile {
 namespace {
 
 constexpr std::int64_t kWorkBufferSize = 8192;
+// Ranges longer than the work buffer move through a buffer of this size: a move of the data
+// area (megabytes when the index grows) or of a large index then costs a few dozen file calls
+// instead of thousands, and no cached page outside the range is lost.
+constexpr std::int64_t kMoveBufferSize = 256 * 1024;
 constexpr std::int32_t kBlockEntries = 128;  // the search reads the last <= 128 entries at once
 constexpr std::int64_t kTransferPiece = 16384;
 constexpr std::int64_t kFillPiece = 8192;
 constexpr std::int32_t kGrowthLimit = 4096;
 constexpr std::int64_t kMaxFileOffset = std::numeric_limits<std::int32_t>::max();
+
+using Clock = std::chrono::steady_clock;
+
+// A batch of inserts on one handle: from its first insert, which locks and reads the header,
+// to its commit, which writes the index and the header.
+struct Batch {
+    bool active = false;
+    LibFileHeader header;  // as read (count: the entries in the file), capacity as grown
+    bool grew = false;     // the index grew: the header must be written back
+    // End of the file with the body space the batch has handed out; -1 not known yet. The
+    // space is handed out without writing its zeros: the caller's bodies fill it, and the
+    // file is brought to this end before anything depends on its length.
+    std::int64_t end = -1;
+    BatchIndex pending;  // the new entries
+    Clock::time_point lockedAt;
+    Clock::time_point nextLock;  // a shared handle locks the header for a batch no earlier
+};
 
 struct HandleSlot {
     std::unique_ptr<EngineFile> file;  // null while the slot is free
@@ -27,15 +52,19 @@ struct HandleSlot {
     bool openedShared = false;
     bool shared = false;  // opened shared and locks work: only then does the handle lock
     PageCache cache;
+    Batch batch;
 };
 
 // Everything the engine keeps for the whole process.
 struct EngineState {
     std::array<HandleSlot, kLibFileHandles> slots;
     std::array<unsigned char, kWorkBufferSize> work{};
+    std::unique_ptr<unsigned char[]> moveBuffer;  // kMoveBufferSize, made when first needed
     EngineFileOpener opener = openPosixEngineFile;
     platform::LockWait lockWait;
     bool reopenAfterExtend = false;
+    std::chrono::milliseconds batchHold{100};
+    std::chrono::milliseconds batchTurn{5};
 };
 
 EngineState& engine() {
@@ -237,12 +266,13 @@ LibFileResult moveBytes(HandleSlot& s, std::int64_t start, std::int64_t end, std
     }
     unsigned char* buffer = engine().work.data();
     std::int64_t chunk = kWorkBufferSize;
-    bool workBuffer = true;
-    if (end - start > kWorkBufferSize && s.cache.attached()) {
-        s.cache.dropAll();
-        buffer = s.cache.memory();
-        chunk = s.cache.memorySize();
-        workBuffer = false;
+    if (end - start > kWorkBufferSize) {
+        std::unique_ptr<unsigned char[]>& big = engine().moveBuffer;
+        if (!big) {
+            big = std::make_unique<unsigned char[]>(kMoveBufferSize);
+        }
+        buffer = big.get();
+        chunk = kMoveBufferSize;
     }
     LibFileResult rc = LF_OK;
     if (d > 0) {
@@ -259,7 +289,7 @@ LibFileResult moveBytes(HandleSlot& s, std::int64_t start, std::int64_t end, std
         }
     }
     // Also after a failure: the pages may no longer match the file.
-    if (workBuffer && s.cache.attached()) {
+    if (s.cache.attached()) {
         s.cache.dropPages(std::min(start, start + d) / PageCache::kPageSize,
                           (std::max(end, end + d) - 1) / PageCache::kPageSize);
     }
@@ -268,9 +298,15 @@ LibFileResult moveBytes(HandleSlot& s, std::int64_t start, std::int64_t end, std
 
 // Appends `size` zero bytes; `oldEnd` receives the end of the file before them. A file that
 // ends before `minEnd` (the start of its data area) is shorter than its own index and is not
-// extended.
-LibFileResult extend(HandleSlot& s, std::int64_t size, std::int64_t minEnd, std::int64_t& oldEnd) {
-    if (!s.file->seekEnd(oldEnd)) {
+// extended. `knownEnd`, when not negative, is the end of the file, so it need not be asked.
+LibFileResult extend(HandleSlot& s, std::int64_t size, std::int64_t minEnd, std::int64_t& oldEnd,
+                     std::int64_t knownEnd = -1) {
+    if (knownEnd >= 0) {
+        oldEnd = knownEnd;
+        if (!s.file->seek(oldEnd)) {
+            return LF_SEEK_FAILED;
+        }
+    } else if (!s.file->seekEnd(oldEnd)) {
         return LF_SEEK_FAILED;
     }
     if (oldEnd < minEnd) {
@@ -330,8 +366,8 @@ LibFileResult readHeaderLocked(HandleSlot& s, LibFileHeader& h) {
     return LF_OK;
 }
 
-// Writes the header and releases the header lock, whatever the write gave.
-LibFileResult writeHeaderUnlock(HandleSlot& s, const LibFileHeader& h) {
+// Writes the header, keeping the header lock.
+LibFileResult writeHeader(HandleSlot& s, const LibFileHeader& h) {
     unsigned char raw[kLibFileHeaderSize];
     encodeHeader(h, raw);
     if (s.cache.attached()) {
@@ -349,6 +385,12 @@ LibFileResult writeHeaderUnlock(HandleSlot& s, const LibFileHeader& h) {
             s.cache.drop(slot);
         }
     }
+    return rc;
+}
+
+// Writes the header and releases the header lock, whatever the write gave.
+LibFileResult writeHeaderUnlock(HandleSlot& s, const LibFileHeader& h) {
+    LibFileResult rc = writeHeader(s, h);
     LibFileResult unlocked = releaseHeader(s);
     return rc != LF_OK ? rc : unlocked;
 }
@@ -528,6 +570,185 @@ void resetSlot(HandleSlot& s) {
     s.path.clear();
     s.readOnly = s.openedShared = s.shared = false;
     s.cache.detach();
+    s.batch = Batch{};
+}
+
+// --- batches ---
+
+// One transfer of a whole range, straight to the file: the index a batch merges is read and
+// written with one call each. Cached pages the write touches are dropped.
+LibFileResult readWhole(HandleSlot& s, std::int64_t pos, void* buffer, std::int64_t length) {
+    if (!s.file->seek(pos)) {
+        return LF_SEEK_FAILED;
+    }
+    return s.file->read(buffer, length) == length ? LF_OK : LF_READ_FAILED;
+}
+
+LibFileResult writeWhole(HandleSlot& s, std::int64_t pos, const void* buffer, std::int64_t length) {
+    LibFileResult rc = LF_OK;
+    if (!s.file->seek(pos)) {
+        rc = LF_SEEK_FAILED;
+    } else if (s.file->write(buffer, length) != length) {
+        rc = LF_WRITE_FAILED;
+    }
+    if (s.cache.attached() && length > 0) {
+        s.cache.dropPages(pos / PageCache::kPageSize, (pos + length - 1) / PageCache::kPageSize);
+    }
+    return rc;
+}
+
+// Brings the file to the end of the body space the batch has handed out, so that bodies the
+// caller did not write (or wrote in part) read as the zeros an insert one by one leaves.
+LibFileResult fillReserved(HandleSlot& s, Batch& b) {
+    if (b.end < 0) {
+        return LF_OK;
+    }
+    std::int64_t actual = 0;
+    if (!s.file->seekEnd(actual)) {
+        return LF_SEEK_FAILED;
+    }
+    if (actual >= b.end) {
+        return LF_OK;
+    }
+    std::int64_t oldEnd = 0;
+    return extend(s, b.end - actual, 0, oldEnd, actual);
+}
+
+// Locks and reads the header for a new batch, unless one is in progress.
+LibFileResult startBatch(HandleSlot& s) {
+    Batch& b = s.batch;
+    if (b.active) {
+        return LF_OK;
+    }
+    if (s.shared && Clock::now() < b.nextLock) {
+        // The last batch held the header for its whole time: others waiting for the lock
+        // get their turn before this handle takes it again.
+        std::this_thread::sleep_until(b.nextLock);
+    }
+    LibFileHeader h;
+    if (LibFileResult rc = readHeaderLocked(s, h)) {
+        return rc;
+    }
+    b.active = true;
+    b.header = h;
+    b.grew = false;
+    b.end = -1;
+    b.pending.clear();
+    b.lockedAt = Clock::now();
+    return LF_OK;
+}
+
+// The entries of the batch merged into the index from the first slot that changes, then the
+// header. A failure puts the old entries and the old count back.
+LibFileResult mergeBatch(HandleSlot& s, Batch& b, LibFileBatchOutcome& outcome) {
+    LibFileHeader h = b.header;
+    const std::int32_t n = h.count;
+    const std::int32_t m = b.pending.size();
+    const std::int32_t first = b.pending.front().fileSlot;
+    std::vector<unsigned char> old(std::size_t{kLibFileEntrySize} * (n - first));
+    std::vector<unsigned char> merged(std::size_t{kLibFileEntrySize} * (n - first + m));
+    LibFileResult rc =
+        readWhole(s, libFileSlotOffset(first), old.data(), static_cast<std::int64_t>(old.size()));
+    if (rc != LF_OK) {
+        outcome = LibFileBatchOutcome::Undone;  // nothing of the index was written
+        return b.grew ? finishChanged(s, h, rc) : finishUnchanged(s, rc);
+    }
+    unsigned char* out = merged.data();
+    std::int32_t taken = first;  // file entries copied so far
+    b.pending.forEach([&](const BatchIndex::Item& item) {
+        std::size_t before = std::size_t{kLibFileEntrySize} * (item.fileSlot - taken);
+        std::memcpy(out, old.data() + std::size_t{kLibFileEntrySize} * (taken - first), before);
+        out += before;
+        taken = item.fileSlot;
+        std::memcpy(out, item.raw, kLibFileEntrySize);
+        out += kLibFileEntrySize;
+    });
+    std::memcpy(out, old.data() + std::size_t{kLibFileEntrySize} * (taken - first),
+                std::size_t{kLibFileEntrySize} * (n - taken));
+
+    rc = writeWhole(s, libFileSlotOffset(first), merged.data(),
+                    static_cast<std::int64_t>(merged.size()));
+    if (rc == LF_OK) {
+        LibFileHeader done = h;
+        done.count = n + m;
+        done.generation = plusWrap(h.generation, 1);
+        rc = writeHeader(s, done);
+        if (rc == LF_OK) {
+            outcome = LibFileBatchOutcome::Stored;
+            return releaseHeader(s);
+        }
+    }
+    // Undo: the slots that were rewritten get their old entries, the header its old count
+    // (under a new generation: the index bytes have changed meanwhile).
+    LibFileResult undo =
+        writeWhole(s, libFileSlotOffset(first), old.data(), static_cast<std::int64_t>(old.size()));
+    h.generation = plusWrap(h.generation, 1);
+    if (undo == LF_OK) {
+        undo = writeHeader(s, h);
+    }
+    outcome = undo == LF_OK ? LibFileBatchOutcome::Undone : LibFileBatchOutcome::Unknown;
+    releaseHeader(s);
+    return rc;
+}
+
+LibFileResult commitBatch(HandleSlot& s, LibFileBatchOutcome& outcome) {
+    outcome = LibFileBatchOutcome::Stored;
+    Batch& b = s.batch;
+    if (!b.active) {
+        return LF_OK;
+    }
+    const bool usedItsTime = s.shared && Clock::now() - b.lockedAt >= engine().batchHold;
+    LibFileHeader h = b.header;
+    LibFileResult rc = fillReserved(s, b);
+    if (rc != LF_OK) {
+        // Entries would point past the end of the file: none goes in.
+        outcome = b.pending.empty() ? LibFileBatchOutcome::Stored : LibFileBatchOutcome::Undone;
+        rc = b.grew ? finishChanged(s, h, rc) : finishUnchanged(s, rc);
+    } else if (!b.pending.empty()) {
+        rc = mergeBatch(s, b, outcome);
+    } else {
+        rc = b.grew ? finishChanged(s, h, LF_OK) : finishUnchanged(s, LF_OK);
+    }
+    b.end = -1;
+    b.active = false;
+    b.pending.clear();
+    if (usedItsTime) {
+        b.nextLock = Clock::now() + engine().batchTurn;
+    }
+    return rc;
+}
+
+// Other index operations on a handle first commit its batch.
+LibFileResult settleBatch(HandleSlot& s) {
+    LibFileBatchOutcome outcome;
+    return commitBatch(s, outcome);
+}
+
+// A look-up in the file's index and the batch together.
+LibFileResult findInBatch(HandleSlot& s, LibFileEntry& entry) {
+    Batch& b = s.batch;
+    BatchIndex::Lookup pending = b.pending.find(entry.key);
+    LibFileEntry found;
+    if (pending.item != nullptr) {
+        found = decodeEntry(pending.item->raw);
+        found.position = pending.item->fileSlot + pending.less;
+        found.stamp = b.header.generation;
+    } else {
+        SearchResult r;
+        if (LibFileResult rc = search(s, b.header, entry.key, r)) {
+            return rc;
+        }
+        if (!r.found) {
+            return LF_NOT_FOUND;
+        }
+        found = r.entry;
+        found.position = r.slot + pending.less;
+    }
+    if (!toAbsolute(found, b.header.capacity)) {
+        return LF_READ_FAILED;
+    }
+    entry = found;
+    return LF_OK;
 }
 
 }  // namespace
@@ -664,17 +885,24 @@ LibFileResult LibFileClose(int handle) {
     if (!QV_REQUIRE(s.file != nullptr)) {
         return LF_CLOSE_FAILED;
     }
+    // A batch still in progress is committed; the file is closed whatever that gave.
+    LibFileResult committed = settleBatch(s);
     if (!s.file->close()) {
         return LF_CLOSE_FAILED;
     }
     resetSlot(s);
-    return LF_OK;
+    return committed;
 }
 
 LibFileResult LibFileReadHeader(int handle, LibFileHeader& header) {
     HandleSlot* s = openSlot(handle);
     if (!s) {
         return LF_SEEK_FAILED;
+    }
+    if (s->batch.active) {
+        header = s->batch.header;
+        header.count += s->batch.pending.size();
+        return LF_OK;
     }
     LibFileHeader h;
     if (LibFileResult rc = readHeaderLocked(*s, h)) {
@@ -689,6 +917,13 @@ LibFileResult LibFileFind(int handle, LibFileEntry& entry) {
     if (!s) {
         entry.position = -1;
         return LF_SEEK_FAILED;
+    }
+    if (s->batch.active) {
+        LibFileResult rc = findInBatch(*s, entry);
+        if (rc != LF_OK) {
+            entry.position = -1;
+        }
+        return rc;
     }
     LibFileHeader h;
     if (LibFileResult rc = readHeaderLocked(*s, h)) {
@@ -722,6 +957,9 @@ LibFileResult beginIndexChange(int handle, HandleSlot*& s, LibFileHeader& h) {
     }
     if (s->readOnly) {
         return LF_READ_ONLY;
+    }
+    if (LibFileResult rc = settleBatch(*s)) {
+        return rc;
     }
     return readHeaderLocked(*s, h);
 }
@@ -873,6 +1111,10 @@ LibFileResult LibFileReadData(int handle, const LibFileEntry& entry, std::int64_
     if (pos < 0) {
         return LF_SEEK_FAILED;
     }
+    // A body of the batch may not have been written yet: it reads as zeros.
+    if (LibFileResult rc = fillReserved(*s, s->batch)) {
+        return rc;
+    }
     return readBytes(*s, pos, buffer, length);
 }
 
@@ -898,6 +1140,113 @@ LibFileResult LibFileUnlockRecord(int handle, const LibFileEntry& entry) {
         return LF_LOCK_FAILED;
     }
     return unlockRange(*s, entry.dataOffset, entry.dataLength);
+}
+
+LibFileResult LibFileBatchInsert(int handle, LibFileEntry& entry) {
+    HandleSlot* s = openSlot(handle);
+    if (!s) {
+        return LF_SEEK_FAILED;
+    }
+    if (s->readOnly) {
+        return LF_READ_ONLY;
+    }
+    if (LibFileResult rc = startBatch(*s)) {
+        return rc;
+    }
+    Batch& b = s->batch;
+    if (!keyStorable(entry) || entry.dataLength < 0) {
+        return LF_BAD_KEY;
+    }
+    char key[kLibFileKeyField];
+    std::memcpy(key, entry.key, sizeof key);
+    BatchIndex::Lookup pending = b.pending.find(key);
+    if (pending.item != nullptr) {
+        return LF_DUPLICATE;
+    }
+    SearchResult r;
+    if (LibFileResult rc = search(*s, b.header, key, r)) {
+        return rc;
+    }
+    if (r.found) {
+        return LF_DUPLICATE;
+    }
+    entry.position = r.slot + pending.less;
+
+    // The index grows when the inserts one by one would have grown it, so that the data area
+    // moves at the same points and the free slots end up holding the same bytes.
+    if (b.header.count + b.pending.size() >= b.header.capacity) {
+        // The whole data area moves, so the file must hold all the body space handed out.
+        if (LibFileResult rc = fillReserved(*s, b)) {
+            return rc;
+        }
+        bool changed = false;
+        LibFileResult rc = growIndex(*s, b.header, changed);
+        b.grew = b.grew || changed;
+        b.end = -1;
+        if (rc != LF_OK) {
+            return rc;
+        }
+    }
+    std::int64_t bodyAt = 0;  // relative to the data area
+    if (entry.dataLength > 0) {
+        const std::int64_t dataStart = libFileDataStart(b.header.capacity);
+        if (b.end < 0) {
+            std::int64_t end = 0;
+            if (!s->file->seekEnd(end)) {
+                return LF_SEEK_FAILED;
+            }
+            if (end < dataStart) {
+                return LF_READ_FAILED;  // the file is shorter than its own index
+            }
+            b.end = end;
+        }
+        if (b.end + entry.dataLength > kMaxFileOffset) {
+            return LF_FILL_FAILED;  // offsets in the file are 32-bit
+        }
+        bodyAt = b.end - dataStart;
+        b.end += entry.dataLength;
+    }
+    entry.dataOffset = static_cast<std::int32_t>(bodyAt);
+    zeroKeyTail(entry);
+    entry.stamp = plusWrap(b.header.generation, 1);
+    BatchIndex::Item item;
+    encodeEntry(entry, item.raw);
+    item.fileSlot = r.slot;
+    b.pending.insert(item);
+    toAbsolute(entry, b.header.capacity);  // fits: the body lies inside the file
+    return lockRange(*s, entry.dataOffset, entry.dataLength);
+}
+
+LibFileResult LibFileCommitBatch(int handle, LibFileBatchOutcome* outcome) {
+    LibFileBatchOutcome local = LibFileBatchOutcome::Stored;
+    LibFileBatchOutcome& out = outcome ? *outcome : local;
+    out = LibFileBatchOutcome::Stored;
+    HandleSlot* s = openSlot(handle);
+    if (!s) {
+        return LF_SEEK_FAILED;
+    }
+    return commitBatch(*s, out);
+}
+
+int LibFileBatchSize(int handle) {
+    if (handle < 0 || handle >= kLibFileHandles || !engine().slots[handle].file) {
+        return -1;
+    }
+    const Batch& b = engine().slots[handle].batch;
+    return b.active ? b.pending.size() : -1;
+}
+
+bool LibFileBatchDue(int handle) {
+    if (handle < 0 || handle >= kLibFileHandles || !engine().slots[handle].file) {
+        return false;
+    }
+    const HandleSlot& s = engine().slots[handle];
+    return s.shared && s.batch.active && Clock::now() - s.batch.lockedAt >= engine().batchHold;
+}
+
+void LibFileSetBatchTimes(std::chrono::milliseconds hold, std::chrono::milliseconds turn) {
+    engine().batchHold = hold;
+    engine().batchTurn = turn;
 }
 
 void LibFileSetLockWait(const platform::LockWait& wait) {
