@@ -22,6 +22,8 @@ constexpr std::int64_t kWorkBufferSize = 8192;
 // area (megabytes when the index grows) or of a large index then costs a few dozen file calls
 // instead of thousands, and no cached page outside the range is lost.
 constexpr std::int64_t kMoveBufferSize = 256 * 1024;
+// A batch writes the bodies it holds once they come to this much.
+constexpr std::size_t kTailFlush = 256 * 1024;
 constexpr std::int32_t kBlockEntries = 128;  // the search reads the last <= 128 entries at once
 constexpr std::int64_t kTransferPiece = 16384;
 constexpr std::int64_t kFillPiece = 8192;
@@ -36,10 +38,12 @@ struct Batch {
     bool active = false;
     LibFileHeader header;  // as read (count: the entries in the file), capacity as grown
     bool grew = false;     // the index grew: the header must be written back
-    // End of the file with the body space the batch has handed out; -1 not known yet. The
-    // space is handed out without writing its zeros: the caller's bodies fill it, and the
-    // file is brought to this end before anything depends on its length.
-    std::int64_t end = -1;
+    // Body space the batch hands out is kept here until it goes to the file in one write: it
+    // starts at tailStart, the end of the file (-1: not known yet), and the caller's bodies
+    // are copied into it. What the caller does not write stays zero, as the zero fill of an
+    // insert one by one leaves it.
+    std::int64_t tailStart = -1;
+    std::vector<unsigned char> tail;
     BatchIndex pending;  // the new entries
     Clock::time_point lockedAt;
     Clock::time_point nextLock;  // a shared handle locks the header for a batch no earlier
@@ -296,17 +300,27 @@ LibFileResult moveBytes(HandleSlot& s, std::int64_t start, std::int64_t end, std
     return rc;
 }
 
+// After the file was made longer: an exclusive handle closes and reopens it when asked to.
+LibFileResult reopenAfterExtend(HandleSlot& s) {
+    if (s.openedShared || !engine().reopenAfterExtend) {
+        return LF_OK;
+    }
+    if (!s.file->close()) {
+        return LF_CLOSE_FAILED;
+    }
+    auto reopened = engine().opener(s.path, FileAccess::ReadWrite, platform::ShareMode::Exclusive);
+    if (!reopened) {
+        return LF_OPEN_FAILED;
+    }
+    s.file = std::move(reopened);
+    return LF_OK;
+}
+
 // Appends `size` zero bytes; `oldEnd` receives the end of the file before them. A file that
 // ends before `minEnd` (the start of its data area) is shorter than its own index and is not
-// extended. `knownEnd`, when not negative, is the end of the file, so it need not be asked.
-LibFileResult extend(HandleSlot& s, std::int64_t size, std::int64_t minEnd, std::int64_t& oldEnd,
-                     std::int64_t knownEnd = -1) {
-    if (knownEnd >= 0) {
-        oldEnd = knownEnd;
-        if (!s.file->seek(oldEnd)) {
-            return LF_SEEK_FAILED;
-        }
-    } else if (!s.file->seekEnd(oldEnd)) {
+// extended.
+LibFileResult extend(HandleSlot& s, std::int64_t size, std::int64_t minEnd, std::int64_t& oldEnd) {
+    if (!s.file->seekEnd(oldEnd)) {
         return LF_SEEK_FAILED;
     }
     if (oldEnd < minEnd) {
@@ -322,18 +336,7 @@ LibFileResult extend(HandleSlot& s, std::int64_t size, std::int64_t minEnd, std:
         }
         left -= n;
     }
-    if (!s.openedShared && engine().reopenAfterExtend) {
-        if (!s.file->close()) {
-            return LF_CLOSE_FAILED;
-        }
-        auto reopened =
-            engine().opener(s.path, FileAccess::ReadWrite, platform::ShareMode::Exclusive);
-        if (!reopened) {
-            return LF_OPEN_FAILED;
-        }
-        s.file = std::move(reopened);
-    }
-    return LF_OK;
+    return reopenAfterExtend(s);
 }
 
 // --- header ---
@@ -597,21 +600,20 @@ LibFileResult writeWhole(HandleSlot& s, std::int64_t pos, const void* buffer, st
     return rc;
 }
 
-// Brings the file to the end of the body space the batch has handed out, so that bodies the
-// caller did not write (or wrote in part) read as the zeros an insert one by one leaves.
-LibFileResult fillReserved(HandleSlot& s, Batch& b) {
-    if (b.end < 0) {
+// Writes the body space the batch holds to the end of the file. A failed write keeps it, to
+// be written again from the same place.
+LibFileResult flushTail(HandleSlot& s, Batch& b) {
+    if (b.tail.empty()) {
         return LF_OK;
     }
-    std::int64_t actual = 0;
-    if (!s.file->seekEnd(actual)) {
-        return LF_SEEK_FAILED;
+    const auto size = static_cast<std::int64_t>(b.tail.size());
+    LibFileResult rc = writeWhole(s, b.tailStart, b.tail.data(), size);
+    if (rc != LF_OK) {
+        return rc;
     }
-    if (actual >= b.end) {
-        return LF_OK;
-    }
-    std::int64_t oldEnd = 0;
-    return extend(s, b.end - actual, 0, oldEnd, actual);
+    b.tailStart += size;
+    b.tail.clear();
+    return reopenAfterExtend(s);
 }
 
 // Locks and reads the header for a new batch, unless one is in progress.
@@ -632,7 +634,8 @@ LibFileResult startBatch(HandleSlot& s) {
     b.active = true;
     b.header = h;
     b.grew = false;
-    b.end = -1;
+    b.tailStart = -1;
+    b.tail.clear();
     b.pending.clear();
     b.lockedAt = Clock::now();
     return LF_OK;
@@ -699,7 +702,7 @@ LibFileResult commitBatch(HandleSlot& s, LibFileBatchOutcome& outcome) {
     }
     const bool usedItsTime = s.shared && Clock::now() - b.lockedAt >= engine().batchHold;
     LibFileHeader h = b.header;
-    LibFileResult rc = fillReserved(s, b);
+    LibFileResult rc = flushTail(s, b);
     if (rc != LF_OK) {
         // Entries would point past the end of the file: none goes in.
         outcome = b.pending.empty() ? LibFileBatchOutcome::Stored : LibFileBatchOutcome::Undone;
@@ -709,7 +712,8 @@ LibFileResult commitBatch(HandleSlot& s, LibFileBatchOutcome& outcome) {
     } else {
         rc = b.grew ? finishChanged(s, h, LF_OK) : finishUnchanged(s, LF_OK);
     }
-    b.end = -1;
+    b.tailStart = -1;
+    b.tail.clear();
     b.active = false;
     b.pending.clear();
     if (usedItsTime) {
@@ -1111,9 +1115,12 @@ LibFileResult LibFileReadData(int handle, const LibFileEntry& entry, std::int64_
     if (pos < 0) {
         return LF_SEEK_FAILED;
     }
-    // A body of the batch may not have been written yet: it reads as zeros.
-    if (LibFileResult rc = fillReserved(*s, s->batch)) {
-        return rc;
+    // A body the batch still holds is read from the file once it is there.
+    Batch& b = s->batch;
+    if (!b.tail.empty() && pos + length > b.tailStart) {
+        if (LibFileResult rc = flushTail(*s, b)) {
+            return rc;
+        }
     }
     return readBytes(*s, pos, buffer, length);
 }
@@ -1130,6 +1137,20 @@ LibFileResult LibFileWriteData(int handle, const LibFileEntry& entry, std::int64
     const std::int64_t pos = entry.dataOffset + offset;
     if (pos < 0) {
         return LF_SEEK_FAILED;
+    }
+    Batch& b = s->batch;
+    if (!b.tail.empty() && pos + length > b.tailStart) {
+        // A body of the batch goes into the space the batch holds; anything else reaching
+        // into that space finds it in the file first.
+        const std::int64_t tailEnd = b.tailStart + static_cast<std::int64_t>(b.tail.size());
+        if (pos >= b.tailStart && pos + length <= tailEnd) {
+            std::memcpy(b.tail.data() + (pos - b.tailStart), buffer,
+                        static_cast<std::size_t>(length));
+            return LF_OK;
+        }
+        if (LibFileResult rc = flushTail(*s, b)) {
+            return rc;
+        }
     }
     return writeBytes(*s, pos, buffer, length);
 }
@@ -1176,13 +1197,13 @@ LibFileResult LibFileBatchInsert(int handle, LibFileEntry& entry) {
     // moves at the same points and the free slots end up holding the same bytes.
     if (b.header.count + b.pending.size() >= b.header.capacity) {
         // The whole data area moves, so the file must hold all the body space handed out.
-        if (LibFileResult rc = fillReserved(*s, b)) {
+        if (LibFileResult rc = flushTail(*s, b)) {
             return rc;
         }
         bool changed = false;
         LibFileResult rc = growIndex(*s, b.header, changed);
         b.grew = b.grew || changed;
-        b.end = -1;
+        b.tailStart = -1;
         if (rc != LF_OK) {
             return rc;
         }
@@ -1190,7 +1211,7 @@ LibFileResult LibFileBatchInsert(int handle, LibFileEntry& entry) {
     std::int64_t bodyAt = 0;  // relative to the data area
     if (entry.dataLength > 0) {
         const std::int64_t dataStart = libFileDataStart(b.header.capacity);
-        if (b.end < 0) {
+        if (b.tailStart < 0) {
             std::int64_t end = 0;
             if (!s->file->seekEnd(end)) {
                 return LF_SEEK_FAILED;
@@ -1198,13 +1219,19 @@ LibFileResult LibFileBatchInsert(int handle, LibFileEntry& entry) {
             if (end < dataStart) {
                 return LF_READ_FAILED;  // the file is shorter than its own index
             }
-            b.end = end;
+            b.tailStart = end;
         }
-        if (b.end + entry.dataLength > kMaxFileOffset) {
+        if (b.tail.size() >= kTailFlush) {
+            if (LibFileResult rc = flushTail(*s, b)) {
+                return rc;
+            }
+        }
+        const std::int64_t at = b.tailStart + static_cast<std::int64_t>(b.tail.size());
+        if (at + entry.dataLength > kMaxFileOffset) {
             return LF_FILL_FAILED;  // offsets in the file are 32-bit
         }
-        bodyAt = b.end - dataStart;
-        b.end += entry.dataLength;
+        b.tail.resize(b.tail.size() + static_cast<std::size_t>(entry.dataLength));
+        bodyAt = at - dataStart;
     }
     entry.dataOffset = static_cast<std::int32_t>(bodyAt);
     zeroKeyTail(entry);
