@@ -86,20 +86,22 @@ double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-// The reading and checking alone, without the store: each item read into a fresh item as the
-// import does, nothing written. Separates the reader's share from the library file's.
+// The reading and checking alone, without the store: each item read into a record cleared
+// after the last one, as the import does, nothing written. Separates the reader's share from
+// the library file's.
 double readOnly(const std::string& input, int& items) {
     auto start = std::chrono::steady_clock::now();
     std::FILE* in = std::fopen(input.c_str(), "r");
     qv::libimport::LineReader lines(in);
     items = 0;
     lines.readLine();  // the header line
+    qv::libtext::LibraryItem item;
     while (auto line = lines.readLine()) {
-        qv::libtext::LibraryItem item;
         qv::libimport::ItemProblem problem;
         if (qv::libimport::parsePartType(lines, 3, item.record(), problem) == 0) {
             ++items;
         }
+        item.record().clearFilled();
     }
     std::fclose(in);
     return seconds(std::chrono::steady_clock::now() - start);

@@ -354,13 +354,13 @@ int Parser::gatePins(int gate, int pinCount) {
         std::int16_t pinSwap = 0;
         char type = 'U';
         std::string_view pinName;
-        if (t.literal(".")) {
+        if (t.literal('.')) {
             if (auto s = t.shortNumber()) {
                 pinSwap = *s;
-                if (t.literal(".")) {
+                if (t.literal('.')) {
                     if (auto c = t.character()) {
                         type = *c;
-                        if (t.literal(".")) {
+                        if (t.literal('.')) {
                             if (auto n = t.word()) {
                                 pinName = *n;
                             }
@@ -375,7 +375,7 @@ int Parser::gatePins(int gate, int pinCount) {
         if (record_.gateHasPin(gate, *number)) {
             return fail(kMsgPinTwiceInGate, {static_cast<long>(*number)});
         }
-        if (libtext::kPinTypeLetters.find(type) == std::string_view::npos) {
+        if (!libtext::isPinTypeLetter(type)) {
             return fail(kMsgPinType, {static_cast<long>(*number),
                                       static_cast<long>(static_cast<unsigned char>(type))});
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace qv::libtext {
 
@@ -30,8 +31,9 @@ std::string_view fieldText(const std::array<char, N>& field) {
 
 // Texts come from lines of a file: a NUL ends them as it would end a C string.
 std::string_view untilNul(std::string_view text) {
-    std::size_t nul = text.find('\0');
-    return nul == std::string_view::npos ? text : text.substr(0, nul);
+    // Texts are short: a plain loop beats a library call.
+    return text.substr(
+        0, static_cast<std::size_t>(std::find(text.begin(), text.end(), '\0') - text.begin()));
 }
 
 }  // namespace
@@ -82,6 +84,37 @@ void PartTypeRecord::reset() {
             n.fill(0);
         }
     }
+    attributeUsed_ = pinNameUsed_ = 0;
+    pinsFilled_ = pinsReserved_ = 0;
+}
+
+void PartTypeRecord::clearFilled() {
+    const int gatesUsed = std::clamp<int>(gateCount, 0, kMaxGates);
+    for (int g = 0; g < gatesUsed; ++g) {
+        const int names = std::clamp<int>(gates[g].nameCount, 0, kMaxGateNames);
+        for (int n = 0; n < names; ++n) {
+            gateDecalNames[g][n].fill(0);
+        }
+    }
+    std::fill_n(gates.begin(), gatesUsed, GateEntry{});
+    std::fill_n(pins.begin(), std::clamp(pinsFilled_, 0, kMaxPins), PinEntry{});
+    std::fill_n(signalPins.begin(), std::clamp<int>(signalPinCount, 0, kMaxSignalPins),
+                SignalPinEntry{});
+    for (int i = 0; i < std::clamp<int>(alphaPinCount, 0, kMaxAlphaPins); ++i) {
+        alphaPinNames[i].fill(0);
+    }
+    for (int i = 0; i < std::clamp<int>(decalCount, 0, kMaxDecals); ++i) {
+        decalNames[i].fill(0);
+    }
+    std::fill_n(attributes.begin(), std::min(attributeUsed_, attributes.size()), 0);
+    std::fill_n(pinNameText.begin(), std::min(pinNameUsed_, pinNameText.size()), 0);
+    name.fill(0);
+    units = 'I';
+    headerField10 = alphaPinCount = signalPinCount = gateCount = attributeCount = 0;
+    decalCount = 0;
+    headerField9 = 0;
+    putText(logicFamily, "UND");
+    atLineText.fill(0);
     attributeUsed_ = pinNameUsed_ = 0;
     pinsFilled_ = pinsReserved_ = 0;
 }
@@ -189,8 +222,7 @@ RecordFill PartTypeRecord::addPin(std::int16_t pinNumber, std::uint8_t pinSwap, 
     if (gateCount == 0 || lastGateComplete()) {
         return RecordFill::Full;
     }
-    if (pinNumber < 1 || pinNumber > kMaxPinNumber || pinType == 0 ||
-        kPinTypeLetters.find(pinType) == std::string_view::npos) {
+    if (pinNumber < 1 || pinNumber > kMaxPinNumber || pinType == 0 || !isPinTypeLetter(pinType)) {
         return RecordFill::Invalid;
     }
     if (gateHasPin(gateCount - 1, pinNumber)) {
@@ -289,9 +321,27 @@ bool PartTypeRecord::hasSignalPin(std::int16_t pinNumber) const {
 }
 
 bool PartTypeRecord::hasAlphaPinName(std::string_view text) const {
+    // A field holds its name up to a NUL: a text with a NUL, or longer than the field, is
+    // none of them. Otherwise a field holds the text when its bytes up to the length of the
+    // text match and a NUL follows (unless the text fills the field): one masked comparison
+    // of the field's five bytes, as every name is compared with all names before it.
+    constexpr std::size_t kField = std::tuple_size_v<std::array<char, 5>>;
+    const std::size_t size = text.size();
+    if (size > kField || untilNul(text).size() != size) {
+        return false;
+    }
+    std::uint64_t want = 0;
+    std::memcpy(&want, text.data(), size);
+    const std::size_t compared = std::min(size + 1, kField);  // the text and its NUL
+    unsigned char maskBytes[sizeof(std::uint64_t)] = {};
+    std::memset(maskBytes, 0xff, compared);
+    std::uint64_t mask = 0;
+    std::memcpy(&mask, maskBytes, sizeof mask);
     int n = std::clamp<int>(alphaPinCount, 0, kMaxAlphaPins);
     for (int i = 0; i < n; ++i) {
-        if (fieldText(alphaPinNames[i]) == text) {
+        std::uint64_t field = 0;
+        std::memcpy(&field, alphaPinNames[i].data(), kField);
+        if ((field & mask) == want) {
             return true;
         }
     }

@@ -26,6 +26,25 @@ inline constexpr std::size_t kPinNameAreaSize = 32768;
 inline constexpr std::int32_t kMaxSignalDimension = 9525000;  // 250 mils in internal units
 inline constexpr std::string_view kPinTypeLetters = "SBCOTLZPGU";
 
+// Whether c is one of kPinTypeLetters (asked for every pin read).
+inline bool isPinTypeLetter(char c) {
+    switch (c) {
+        case 'S':
+        case 'B':
+        case 'C':
+        case 'O':
+        case 'T':
+        case 'L':
+        case 'Z':
+        case 'P':
+        case 'G':
+        case 'U':
+            return true;
+        default:
+            return false;
+    }
+}
+
 using NameField = std::array<char, 41>;  // a name of up to 40 characters and its NUL
 
 struct GateEntry {
@@ -64,6 +83,10 @@ struct PartTypeRecord {
 
     // Back to the initial state: every byte zero, units "I", logic family "UND".
     void reset();
+    // The same for a record filled only through the add and set operations below (and the
+    // plain fields of the fixed header): zeroes only what those can have written, a few
+    // hundred bytes for a usual part type instead of the whole record.
+    void clearFilled();
 
     // ---- fixed header (stored verbatim by the encoding) ----
     NameField name{};
