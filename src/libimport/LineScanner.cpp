@@ -7,9 +7,9 @@ namespace qv::libimport {
 void upperCasePrefix(char* text, std::size_t length, std::size_t count) {
     std::size_t n = std::min(length, count);
     for (std::size_t i = 0; i < n; ++i) {
-        if (text[i] >= 'a' && text[i] <= 'z') {
-            text[i] = static_cast<char>(text[i] - 'a' + 'A');
-        }
+        // Without a branch, so that the compiler can do many characters at once.
+        const char c = text[i];
+        text[i] = static_cast<char>(c - ((c >= 'a' && c <= 'z') ? 'a' - 'A' : 0));
     }
 }
 

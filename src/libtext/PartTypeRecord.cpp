@@ -330,18 +330,21 @@ bool PartTypeRecord::hasAlphaPinName(std::string_view text) const {
     if (size > kField || untilNul(text).size() != size) {
         return false;
     }
-    std::uint64_t want = 0;
-    std::memcpy(&want, text.data(), size);
-    const std::size_t compared = std::min(size + 1, kField);  // the text and its NUL
-    unsigned char maskBytes[sizeof(std::uint64_t)] = {};
-    std::memset(maskBytes, 0xff, compared);
-    std::uint64_t mask = 0;
-    std::memcpy(&mask, maskBytes, sizeof mask);
+    // Five bytes as one number, read in two loads straight from the field.
+    auto packed = [](const char* p) {
+        std::uint32_t low = 0;
+        std::memcpy(&low, p, sizeof low);
+        return std::uint64_t{low} | (std::uint64_t{static_cast<unsigned char>(p[4])} << 32);
+    };
+    char wantBytes[kField] = {};
+    char maskBytes[kField] = {};
+    copyBytes(wantBytes, text);
+    std::memset(maskBytes, 0xff, std::min(size + 1, kField));  // the text and its NUL
+    const std::uint64_t want = packed(wantBytes);
+    const std::uint64_t mask = packed(maskBytes);
     int n = std::clamp<int>(alphaPinCount, 0, kMaxAlphaPins);
     for (int i = 0; i < n; ++i) {
-        std::uint64_t field = 0;
-        std::memcpy(&field, alphaPinNames[i].data(), kField);
-        if ((field & mask) == want) {
+        if ((packed(alphaPinNames[i].data()) & mask) == want) {
             return true;
         }
     }

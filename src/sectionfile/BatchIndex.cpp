@@ -64,8 +64,9 @@ void BatchIndex::insert(const Item& item) {
     run.insert(lowerBound(run, keyOf(item)), item);
     ++size_;
     if (run.size() >= 2 * kRun) {
-        std::vector<Item> upper(run.begin() + kRun, run.end());
+        std::vector<Item> upper;
         upper.reserve(2 * kRun);
+        upper.assign(run.begin() + kRun, run.end());
         run.resize(kRun);
         runs_.insert(runs_.begin() + static_cast<std::ptrdiff_t>(r) + 1, std::move(upper));
     }

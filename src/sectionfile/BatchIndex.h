@@ -46,7 +46,7 @@ class BatchIndex {
     }
 
   private:
-    static constexpr std::size_t kRun = 128;
+    static constexpr std::size_t kRun = 64;
 
     // The run a key belongs in: the first whose last key is not smaller; runs_.size() when
     // the key is greater than every pending key.

@@ -44,6 +44,10 @@ struct Batch {
     // insert one by one leaves it.
     std::int64_t tailStart = -1;
     std::vector<unsigned char> tail;
+    // The file's index (entries 0..count-1), read whole at the batch's first look-up: the
+    // batch searches it in memory and merges its new entries into it.
+    std::vector<unsigned char> index;
+    bool indexRead = false;
     BatchIndex pending;  // the new entries
     Clock::time_point lockedAt;
     Clock::time_point nextLock;  // a shared handle locks the header for a batch no earlier
@@ -616,6 +620,51 @@ LibFileResult flushTail(HandleSlot& s, Batch& b) {
     return reopenAfterExtend(s);
 }
 
+// Reads the file's index for the batch, once.
+LibFileResult readIndex(HandleSlot& s, Batch& b) {
+    if (b.indexRead) {
+        return LF_OK;
+    }
+    b.index.resize(std::size_t{kLibFileEntrySize} * b.header.count);
+    LibFileResult rc = readWhole(s, libFileSlotOffset(0), b.index.data(),
+                                 static_cast<std::int64_t>(b.index.size()));
+    if (rc != LF_OK) {
+        b.index.clear();
+        return rc;
+    }
+    b.indexRead = true;
+    return LF_OK;
+}
+
+// The search of the file's index, on the batch's copy of it.
+LibFileResult searchIndex(HandleSlot& s, Batch& b, const char* key, SearchResult& r) {
+    r = SearchResult{};
+    if (LibFileResult rc = readIndex(s, b)) {
+        return rc;
+    }
+    auto keyAt = [&](std::int32_t slot) {
+        return reinterpret_cast<const char*>(b.index.data() +
+                                             std::size_t{kLibFileEntrySize} * slot + 20);
+    };
+    std::int32_t lo = 0, hi = b.header.count;  // the slot lies in [lo, hi]
+    while (lo < hi) {
+        std::int32_t mid = lo + (hi - lo) / 2;
+        if (compareKeys(keyAt(mid), key) < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    r.slot = lo;
+    if (lo < b.header.count && compareKeys(keyAt(lo), key) == 0) {
+        r.found = true;
+        r.entry = decodeEntry(b.index.data() + std::size_t{kLibFileEntrySize} * lo);
+        r.entry.position = lo;
+        r.entry.stamp = b.header.generation;
+    }
+    return LF_OK;
+}
+
 // Locks and reads the header for a new batch, unless one is in progress.
 LibFileResult startBatch(HandleSlot& s) {
     Batch& b = s.batch;
@@ -636,6 +685,8 @@ LibFileResult startBatch(HandleSlot& s) {
     b.grew = false;
     b.tailStart = -1;
     b.tail.clear();
+    b.index.clear();
+    b.indexRead = false;
     b.pending.clear();
     b.lockedAt = Clock::now();
     return LF_OK;
@@ -648,29 +699,25 @@ LibFileResult mergeBatch(HandleSlot& s, Batch& b, LibFileBatchOutcome& outcome) 
     const std::int32_t n = h.count;
     const std::int32_t m = b.pending.size();
     const std::int32_t first = b.pending.front().fileSlot;
-    std::vector<unsigned char> old(std::size_t{kLibFileEntrySize} * (n - first));
+    // Every insert searched the index, so the batch holds it.
+    const unsigned char* old = b.index.data() + std::size_t{kLibFileEntrySize} * first;
+    const auto oldSize = static_cast<std::int64_t>(std::size_t{kLibFileEntrySize} * (n - first));
     std::vector<unsigned char> merged(std::size_t{kLibFileEntrySize} * (n - first + m));
-    LibFileResult rc =
-        readWhole(s, libFileSlotOffset(first), old.data(), static_cast<std::int64_t>(old.size()));
-    if (rc != LF_OK) {
-        outcome = LibFileBatchOutcome::Undone;  // nothing of the index was written
-        return b.grew ? finishChanged(s, h, rc) : finishUnchanged(s, rc);
-    }
     unsigned char* out = merged.data();
     std::int32_t taken = first;  // file entries copied so far
     b.pending.forEach([&](const BatchIndex::Item& item) {
         std::size_t before = std::size_t{kLibFileEntrySize} * (item.fileSlot - taken);
-        std::memcpy(out, old.data() + std::size_t{kLibFileEntrySize} * (taken - first), before);
+        std::memcpy(out, old + std::size_t{kLibFileEntrySize} * (taken - first), before);
         out += before;
         taken = item.fileSlot;
         std::memcpy(out, item.raw, kLibFileEntrySize);
         out += kLibFileEntrySize;
     });
-    std::memcpy(out, old.data() + std::size_t{kLibFileEntrySize} * (taken - first),
+    std::memcpy(out, old + std::size_t{kLibFileEntrySize} * (taken - first),
                 std::size_t{kLibFileEntrySize} * (n - taken));
 
-    rc = writeWhole(s, libFileSlotOffset(first), merged.data(),
-                    static_cast<std::int64_t>(merged.size()));
+    LibFileResult rc = writeWhole(s, libFileSlotOffset(first), merged.data(),
+                                  static_cast<std::int64_t>(merged.size()));
     if (rc == LF_OK) {
         LibFileHeader done = h;
         done.count = n + m;
@@ -683,8 +730,7 @@ LibFileResult mergeBatch(HandleSlot& s, Batch& b, LibFileBatchOutcome& outcome) 
     }
     // Undo: the slots that were rewritten get their old entries, the header its old count
     // (under a new generation: the index bytes have changed meanwhile).
-    LibFileResult undo =
-        writeWhole(s, libFileSlotOffset(first), old.data(), static_cast<std::int64_t>(old.size()));
+    LibFileResult undo = writeWhole(s, libFileSlotOffset(first), old, oldSize);
     h.generation = plusWrap(h.generation, 1);
     if (undo == LF_OK) {
         undo = writeHeader(s, h);
@@ -716,6 +762,8 @@ LibFileResult commitBatch(HandleSlot& s, LibFileBatchOutcome& outcome) {
     b.tail.clear();
     b.active = false;
     b.pending.clear();
+    b.index.clear();
+    b.indexRead = false;
     if (usedItsTime) {
         b.nextLock = Clock::now() + engine().batchTurn;
     }
@@ -739,7 +787,7 @@ LibFileResult findInBatch(HandleSlot& s, LibFileEntry& entry) {
         found.stamp = b.header.generation;
     } else {
         SearchResult r;
-        if (LibFileResult rc = search(s, b.header, entry.key, r)) {
+        if (LibFileResult rc = searchIndex(s, b, entry.key, r)) {
             return rc;
         }
         if (!r.found) {
@@ -1185,7 +1233,7 @@ LibFileResult LibFileBatchInsert(int handle, LibFileEntry& entry) {
         return LF_DUPLICATE;
     }
     SearchResult r;
-    if (LibFileResult rc = search(*s, b.header, key, r)) {
+    if (LibFileResult rc = searchIndex(*s, b, key, r)) {
         return rc;
     }
     if (r.found) {

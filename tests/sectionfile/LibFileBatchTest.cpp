@@ -483,12 +483,11 @@ TEST_F(BatchFaults, FailedCommitUndoesTheBatch) {
         FaultPlan fault;
         LibFileResult result;
     } cases[] = {
-        // The first new key goes to slot 2: the merge reads the 18 old entries from there
-        // and writes them back with the 5 new ones.
+        // The first new key goes to slot 2: the merge writes the 18 old entries from there
+        // back with the 5 new ones.
         {"index write", {FaultOp::Write, 1, false, sized(64 * 23)}, LF_WRITE_FAILED},
         {"index write short", {FaultOp::Write, 1, true, sized(64 * 23)}, LF_WRITE_FAILED},
         {"header write", {FaultOp::Write, 1, true, atHeader}, LF_WRITE_FAILED},
-        {"old entries read", {FaultOp::Read, 1, false, sized(64 * 18)}, LF_READ_FAILED},
         {"bodies write", {FaultOp::Write, 1, false, sized(5 * 7)}, LF_WRITE_FAILED},
     };
     for (const Case& c : cases) {
