@@ -38,6 +38,14 @@ struct Batch {
     bool active = false;
     LibFileHeader header;  // as read (count: the entries in the file), capacity as grown
     bool grew = false;     // the index grew: the header must be written back
+    // The index grows when the inserts one by one would have grown it, but in the file only
+    // once, when the batch is committed: capacity is what it has grown to so far. The last
+    // growth one by one would have left in the new free slots the start of the data area as
+    // it was then (lastGrowthData bytes), then zeros; the commit puts the same bytes there.
+    std::int32_t capacity = 0;
+    std::int32_t lastGrowthFrom = -1;
+    std::int32_t lastGrowthBy = 0;
+    std::int64_t lastGrowthData = 0;
     // Body space the batch hands out is kept here until it goes to the file in one write: it
     // starts at tailStart, the end of the file (-1: not known yet), and the caller's bodies
     // are copied into it. What the caller does not write stays zero, as the zero fill of an
@@ -522,12 +530,15 @@ void zeroKeyTail(LibFileEntry& e) {
     std::memset(e.key + n, 0, kLibFileKeyField - n);
 }
 
-// Grows a full index by up to its own size. `changed` is set once the data area starts to
-// move: from then on a failure still writes the header back.
-LibFileResult growIndex(HandleSlot& s, LibFileHeader& h, bool& changed) {
-    if (h.capacity >= kLibFileMaxCapacity) {
-        return LF_INDEX_FULL;
-    }
+// The slots a full index of `capacity` slots grows by.
+std::int32_t growthOf(std::int32_t capacity) {
+    // An index of no slots grows by one, or it would never grow.
+    return std::min({std::max(capacity, 1), kGrowthLimit, kLibFileMaxCapacity - capacity});
+}
+
+// Grows the index by g slots, moving the whole data area. `changed` is set once the data
+// area starts to move: from then on a failure still writes the header back.
+LibFileResult growIndexBy(HandleSlot& s, LibFileHeader& h, std::int32_t g, bool& changed) {
     std::int64_t end = 0;
     if (!s.file->seekEnd(end)) {
         return LF_SEEK_FAILED;
@@ -544,9 +555,6 @@ LibFileResult growIndex(HandleSlot& s, LibFileHeader& h, bool& changed) {
     if (LibFileResult rc = unlockRange(s, dataStart, end - dataStart)) {
         return rc;
     }
-    // An index of no slots grows by one, or it would never grow.
-    std::int32_t g =
-        std::min({std::max(h.capacity, 1), kGrowthLimit, kLibFileMaxCapacity - h.capacity});
     std::int64_t oldEnd = 0;
     if (LibFileResult rc = extend(s, std::int64_t{kLibFileEntrySize} * g, dataStart, oldEnd)) {
         return rc;
@@ -557,6 +565,14 @@ LibFileResult growIndex(HandleSlot& s, LibFileHeader& h, bool& changed) {
     }
     h.capacity += g;
     return LF_OK;
+}
+
+// Grows a full index by up to its own size.
+LibFileResult growIndex(HandleSlot& s, LibFileHeader& h, bool& changed) {
+    if (h.capacity >= kLibFileMaxCapacity) {
+        return LF_INDEX_FULL;
+    }
+    return growIndexBy(s, h, growthOf(h.capacity), changed);
 }
 
 // Ends an index operation that changed (or may have changed) the index.
@@ -683,6 +699,10 @@ LibFileResult startBatch(HandleSlot& s) {
     b.active = true;
     b.header = h;
     b.grew = false;
+    b.capacity = h.capacity;
+    b.lastGrowthFrom = -1;
+    b.lastGrowthBy = 0;
+    b.lastGrowthData = 0;
     b.tailStart = -1;
     b.tail.clear();
     b.index.clear();
@@ -692,10 +712,36 @@ LibFileResult startBatch(HandleSlot& s) {
     return LF_OK;
 }
 
+// Grows the index in the file to the batch's capacity, with one move of the data area, and
+// fills the free slots as the last growth one by one would have left them.
+LibFileResult growForBatch(HandleSlot& s, Batch& b, LibFileHeader& h) {
+    bool changed = false;
+    LibFileResult rc = growIndexBy(s, h, b.capacity - h.capacity, changed);
+    b.grew = b.grew || changed;
+    if (rc != LF_OK) {
+        return rc;
+    }
+    const std::int64_t used = h.count + std::int64_t{b.pending.size()};
+    const std::int64_t from = std::int64_t{kLibFileEntrySize} * (used - b.lastGrowthFrom);
+    const std::int64_t size = std::int64_t{kLibFileEntrySize} * b.lastGrowthBy;
+    if (b.lastGrowthFrom < 0 || from >= size) {
+        return LF_OK;  // no free slot left
+    }
+    std::vector<unsigned char> stale(static_cast<std::size_t>(size - from));
+    const std::int64_t fromData = std::min(b.lastGrowthData, size) - from;
+    if (fromData > 0) {
+        rc = readWhole(s, libFileDataStart(h.capacity) + from, stale.data(), fromData);
+    }
+    if (rc == LF_OK) {
+        rc = writeWhole(s, libFileSlotOffset(used), stale.data(),
+                        static_cast<std::int64_t>(stale.size()));
+    }
+    return rc;
+}
+
 // The entries of the batch merged into the index from the first slot that changes, then the
 // header. A failure puts the old entries and the old count back.
-LibFileResult mergeBatch(HandleSlot& s, Batch& b, LibFileBatchOutcome& outcome) {
-    LibFileHeader h = b.header;
+LibFileResult mergeBatch(HandleSlot& s, Batch& b, LibFileHeader h, LibFileBatchOutcome& outcome) {
     const std::int32_t n = h.count;
     const std::int32_t m = b.pending.size();
     const std::int32_t first = b.pending.front().fileSlot;
@@ -749,12 +795,16 @@ LibFileResult commitBatch(HandleSlot& s, LibFileBatchOutcome& outcome) {
     const bool usedItsTime = s.shared && Clock::now() - b.lockedAt >= engine().batchHold;
     LibFileHeader h = b.header;
     LibFileResult rc = flushTail(s, b);
+    if (rc == LF_OK && b.capacity > h.capacity) {
+        rc = growForBatch(s, b, h);
+    }
     if (rc != LF_OK) {
-        // Entries would point past the end of the file: none goes in.
+        // Entries would point past the end of the file or into a data area that did not
+        // move: none goes in.
         outcome = b.pending.empty() ? LibFileBatchOutcome::Stored : LibFileBatchOutcome::Undone;
         rc = b.grew ? finishChanged(s, h, rc) : finishUnchanged(s, rc);
     } else if (!b.pending.empty()) {
-        rc = mergeBatch(s, b, outcome);
+        rc = mergeBatch(s, b, h, outcome);
     } else {
         rc = b.grew ? finishChanged(s, h, LF_OK) : finishUnchanged(s, LF_OK);
     }
@@ -954,6 +1004,7 @@ LibFileResult LibFileReadHeader(int handle, LibFileHeader& header) {
     if (s->batch.active) {
         header = s->batch.header;
         header.count += s->batch.pending.size();
+        header.capacity = s->batch.capacity;
         return LF_OK;
     }
     LibFileHeader h;
@@ -1241,34 +1292,30 @@ LibFileResult LibFileBatchInsert(int handle, LibFileEntry& entry) {
     }
     entry.position = r.slot + pending.less;
 
-    // The index grows when the inserts one by one would have grown it, so that the data area
-    // moves at the same points and the free slots end up holding the same bytes.
-    if (b.header.count + b.pending.size() >= b.header.capacity) {
-        // The whole data area moves, so the file must hold all the body space handed out.
-        if (LibFileResult rc = flushTail(*s, b)) {
-            return rc;
+    const std::int64_t dataStart = libFileDataStart(b.header.capacity);
+    if (b.tailStart < 0 &&
+        (entry.dataLength > 0 || b.header.count + b.pending.size() >= b.capacity)) {
+        std::int64_t end = 0;
+        if (!s->file->seekEnd(end)) {
+            return LF_SEEK_FAILED;
         }
-        bool changed = false;
-        LibFileResult rc = growIndex(*s, b.header, changed);
-        b.grew = b.grew || changed;
-        b.tailStart = -1;
-        if (rc != LF_OK) {
-            return rc;
+        if (end < dataStart) {
+            return LF_READ_FAILED;  // the file is shorter than its own index
         }
+        b.tailStart = end;
+    }
+    if (b.header.count + b.pending.size() >= b.capacity) {
+        // Where the inserts one by one would grow the index; the commit grows it in the file.
+        if (b.capacity >= kLibFileMaxCapacity) {
+            return LF_INDEX_FULL;
+        }
+        b.lastGrowthFrom = b.capacity;
+        b.lastGrowthBy = growthOf(b.capacity);
+        b.lastGrowthData = b.tailStart + static_cast<std::int64_t>(b.tail.size()) - dataStart;
+        b.capacity += b.lastGrowthBy;
     }
     std::int64_t bodyAt = 0;  // relative to the data area
     if (entry.dataLength > 0) {
-        const std::int64_t dataStart = libFileDataStart(b.header.capacity);
-        if (b.tailStart < 0) {
-            std::int64_t end = 0;
-            if (!s->file->seekEnd(end)) {
-                return LF_SEEK_FAILED;
-            }
-            if (end < dataStart) {
-                return LF_READ_FAILED;  // the file is shorter than its own index
-            }
-            b.tailStart = end;
-        }
         if (b.tail.size() >= kTailFlush) {
             if (LibFileResult rc = flushTail(*s, b)) {
                 return rc;

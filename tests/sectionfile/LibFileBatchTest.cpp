@@ -98,7 +98,6 @@ std::vector<Step> randomSteps(int n, unsigned seed, int builtEntries) {
 struct Outcome {
     std::vector<LibFileResult> results;
     std::vector<std::int32_t> positions;
-    std::vector<std::int32_t> offsets;
 };
 
 enum class Mode { ExclusiveCached, Exclusive, Shared, SharedCached };
@@ -130,7 +129,6 @@ class Batches : public EngineTest {
             LibFileResult rc = batchSize == 0 ? LibFileInsert(h, e) : LibFileBatchInsert(h, e);
             out.results.push_back(rc);
             out.positions.push_back(rc == LF_OK ? e.position : -1);
-            out.offsets.push_back(rc == LF_OK ? e.dataOffset : -1);
             if (rc == LF_OK) {
                 std::string body = bodyFor(std::string(e.keyView()), steps[i].length);
                 EXPECT_EQ(LibFileWriteData(h, e, 0, e.dataLength, body.data()), LF_OK);
@@ -152,9 +150,10 @@ class Batches : public EngineTest {
 class BatchDifferential : public Batches,
                           public ::testing::WithParamInterface<std::tuple<Mode, int>> {};
 
-// The same random inserts one by one and in batches: the same result, slot and body offset for
-// every key, and the same file but for the generation and the stamps. The file starts with
-// 40 entries in 64 slots, so the index grows three times on the way.
+// The same random inserts one by one and in batches: the same result and slot for every key,
+// and the same file but for the generation and the stamps (so the bodies, written where each
+// insert said, are where they would be). The file starts with 40 entries in 64 slots, so the
+// index grows three times on the way.
 TEST_P(BatchDifferential, BatchesLeaveTheFileOfTheInsertsOneByOne) {
     const Mode mode = std::get<0>(GetParam());
     const int batchSize = std::get<1>(GetParam());
@@ -173,7 +172,6 @@ TEST_P(BatchDifferential, BatchesLeaveTheFileOfTheInsertsOneByOne) {
 
     EXPECT_EQ(batched.results, one.results);
     EXPECT_EQ(batched.positions, one.positions);
-    EXPECT_EQ(batched.offsets, one.offsets);
     EXPECT_TRUE(std::count(one.results.begin(), one.results.end(), LF_DUPLICATE) > 0);
     EXPECT_TRUE(std::count(one.results.begin(), one.results.end(), LF_BAD_KEY) > 0);
     const std::string a = readFile(single), b = readFile(path);
@@ -215,22 +213,47 @@ INSTANTIATE_TEST_SUITE_P(ModesAndSizes, BatchDifferential,
                                             ::testing::Values(1, 9, 100, 500)),
                          differentialName);
 
-TEST_F(Batches, FullIndexGivesTheSameResultsAsOneByOne) {
-    // Two free slots below the largest index there can be.
-    const std::string base = builtFile(32765, 32767);
-    const std::vector<Step> steps = {{"A", 5}, {keyNumber(3), 0}, {"B", 5}, {keyNumber(2), 9}};
-    const std::string single = dir.file("single.pt3");
-    writeFile(single, base);
-    writeFile(path, base);
-    int h1 = open(single, 0);
-    Outcome one = run(h1, steps, 0);
-    int h2 = open(path, 0);
-    Outcome batched = run(h2, steps, 10);
-    LibFileClose(h1);
-    LibFileClose(h2);
-    EXPECT_EQ(one.results, (std::vector<LibFileResult>{LF_OK, LF_OK, LF_INDEX_FULL, LF_DUPLICATE}));
-    EXPECT_EQ(batched.results, one.results);
-    EXPECT_TRUE(withoutGenerations(readFile(single)) == withoutGenerations(readFile(path)));
+// Index growth at its edges, one by one and in one batch: an index of no slots (it grows by
+// one), growth while the data area is smaller than the new slots (they keep zeros after it),
+// and the largest index, full after two more keys.
+TEST_F(Batches, EdgesOfGrowthGiveTheFileOfTheInsertsOneByOne) {
+    struct Case {
+        const char* name;
+        std::string base;
+        std::vector<Step> steps;
+        std::vector<LibFileResult> results;
+    } cases[] = {
+        {"no slots",
+         SectionFileBuilder().capacity(0).bytes(),
+         {{"C", 3}, {"A", 0}, {"B", 2}, {"D", 1}, {"E", 0}},
+         {LF_OK, LF_OK, LF_OK, LF_OK, LF_OK}},
+        // The last growth (8 to 16 slots) meets 100 bytes of data: the free slot after the
+        // ninth entry holds bytes 64 to 99 of it, then zeros.
+        {"small data area",
+         builtFile(4, 4),
+         {{"K00001", 2}, {"A", 1}, {"K00003", 0}, {"Z", 91}, {"K00005", 1}},
+         {LF_OK, LF_OK, LF_OK, LF_OK, LF_OK}},
+        {"largest index",
+         builtFile(32765, 32767),
+         {{"A", 5}, {keyNumber(3), 0}, {"B", 5}, {keyNumber(2), 9}},
+         {LF_OK, LF_OK, LF_INDEX_FULL, LF_DUPLICATE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string single = dir.file("single.pt3");
+        writeFile(single, c.base);
+        writeFile(path, c.base);
+        int h1 = open(single, 0);
+        Outcome one = run(h1, c.steps, 0);
+        int h2 = open(path, 0);
+        Outcome batched = run(h2, c.steps, 100);
+        LibFileClose(h1);
+        LibFileClose(h2);
+        EXPECT_EQ(one.results, c.results);
+        EXPECT_EQ(batched.results, one.results);
+        EXPECT_EQ(batched.positions, one.positions);
+        EXPECT_TRUE(withoutGenerations(readFile(single)) == withoutGenerations(readFile(path)));
+    }
 }
 
 TEST_F(Batches, LookUpsSeeTheBatchAndTheFileTogether) {

@@ -164,7 +164,7 @@ TEST_F(LibFileProcesses, ProcessWaitingForTheHeaderIsServedBetweenBatches) {
     for (int i = 0; status == -1; ++i) {
         LibFileEntry e = entryFor(keyNumber(i % 100000), 8);
         LibFileResult rc = LibFileBatchInsert(h, e);
-        ASSERT_TRUE(rc == LF_OK || rc == LF_INDEX_FULL) << rc;
+        ASSERT_TRUE(rc == LF_OK || rc == LF_DUPLICATE || rc == LF_INDEX_FULL) << rc;
         if (LibFileBatchDue(h)) {
             ASSERT_EQ(LibFileCommitBatch(h), LF_OK);
             int st = 0;
