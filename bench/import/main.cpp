@@ -158,7 +158,8 @@ int main(int argc, char** argv) {
     fs::path dir = fs::temp_directory_path() / ("qv-import-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir / "lib");
 
-    // The layout configuration: the simulated catalogue's folder and one empty library.
+    // The layout configuration: the simulated catalogue's folder and two empty libraries, one
+    // opened exclusively (as a new library is) and one opened shared.
     std::string config = (dir / "boardwright.ini").string();
     qv::platform::Profile(config).write("directories", "SystemDir",
                                         fs::path(QV_BOARDWRIGHT_MDB).parent_path().string());
@@ -171,10 +172,12 @@ int main(int argc, char** argv) {
     {
         qv::libdb::LibrarySet set;
         set.LoadLibraryList();
-        if (set.CreateLibrary("bench", folder) != 0) {
-            std::cerr << "bench_import: cannot create the library\n";
+        if (set.CreateLibrary("bench", folder) != 0 || set.CreateLibrary("shared", folder) != 0) {
+            std::cerr << "bench_import: cannot create the libraries\n";
             return 2;
         }
+        set.SetLibraryFlags(set.FindLibrary("shared"), 1, 1);
+        set.WriteLibraryList();
     }
 
     std::string input = (dir / "parts.txt").string();
@@ -198,6 +201,14 @@ int main(int argc, char** argv) {
         qv::libimport::LoadLibraryParts(input, folder + "bench", qv::libdb::STORE_OVERWRITE);
     const double importTime = seconds(std::chrono::steady_clock::now() - start);
     const double importCpu = cpuSeconds() - cpuBefore;
+
+    // The same into the library opened shared: batches that hold the header lock 100 ms each.
+    const double sharedCpuBefore = cpuSeconds();
+    start = std::chrono::steady_clock::now();
+    qv::libimport::LibraryPartsOutcome sharedOutcome =
+        qv::libimport::LoadLibraryParts(input, folder + "shared", qv::libdb::STORE_OVERWRITE);
+    const double sharedTime = seconds(std::chrono::steady_clock::now() - start);
+    const double sharedCpu = cpuSeconds() - sharedCpuBefore;
     const std::int64_t peak = peakMemoryKiB();
     qv::libtext::setImportLogHost(nullptr);
 
@@ -229,6 +240,9 @@ int main(int argc, char** argv) {
         "baseline)  (processor %.3f s)\n",
         readTime, readItems / readTime, readItems, readTime / baseTime, readCpu);
     std::printf("ratio import/baseline %.2f (target: at most 10)\n", importTime / baseTime);
+    std::printf(
+        "import, shared       %.3f s  %.0f part types/s  (processor %.3f s; %.2f x baseline)\n",
+        sharedTime, parts / sharedTime, sharedCpu, sharedTime / baseTime);
     std::printf("peak memory          %.1f MiB (target: under 64)\n", peak / 1024.0);
 
     if (!log.str().empty()) {
@@ -237,5 +251,5 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
-    return outcome.stored == parts ? 0 : 1;
+    return outcome.stored == parts && sharedOutcome.stored == parts ? 0 : 1;
 }

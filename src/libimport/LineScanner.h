@@ -4,6 +4,7 @@
 // Each call either takes its field and moves on, or fails and leaves the position alone; a
 // grammar line is "matched up to" the first field that fails.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -38,7 +39,34 @@ class LineScanner {
     }
     // A decimal number, blanks skipped, with an optional sign. Digits beyond the 32-bit range
     // saturate, and the value keeps its low 16 bits as a 16-bit field does.
-    std::optional<std::int16_t> shortNumber();
+    std::optional<std::int16_t> shortNumber() {
+        std::size_t saved = pos_;
+        skipSpace();
+        bool negative = false;
+        if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) {
+            negative = text_[pos_] == '-';
+            ++pos_;
+        }
+        std::size_t digitsStart = pos_;
+        // Past 2^40 the value is beyond the 32-bit range whatever follows: it stops growing.
+        constexpr std::int64_t kBeyond = std::int64_t{1} << 40;
+        std::int64_t value = 0;
+        while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') {
+            if (value < kBeyond) {
+                value = value * 10 + (text_[pos_] - '0');
+            }
+            ++pos_;
+        }
+        if (pos_ == digitsStart) {
+            pos_ = saved;
+            return std::nullopt;
+        }
+        if (negative) {
+            value = -value;
+        }
+        value = std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX);
+        return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xffff));
+    }
     // Exactly this text at the current position (no blanks skipped).
     bool literal(std::string_view expected) {
         if (text_.size() - pos_ < expected.size() ||

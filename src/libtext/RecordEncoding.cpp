@@ -34,6 +34,19 @@ struct Extent {
 std::size_t packedLength(const std::uint8_t* area, std::size_t areaSize, int count) {
     std::size_t at = 0;
     for (int i = 0; i < count && at < areaSize; ++i) {
+        // Most strings (pin names) are a few bytes: a plain look at the first ones costs less
+        // than a library call, which takes over for longer ones.
+        const std::size_t quick = std::min(areaSize, at + 16);
+        while (at < quick && area[at] != 0) {
+            ++at;
+        }
+        if (at < quick) {
+            ++at;  // the NUL
+            continue;
+        }
+        if (at == areaSize) {
+            break;
+        }
         const void* nul = std::memchr(area + at, 0, areaSize - at);
         at = nul ? static_cast<const std::uint8_t*>(nul) - area + 1 : areaSize;
     }

@@ -8,8 +8,9 @@
 //
 // Between processes: a shared handle holds the header lock [0, 24) from the header read to
 // the header write of every index operation; insert and replace leave the body's range locked
-// until LibFileUnlockRecord; growing the index first waits for all record locks. An exclusive
-// handle locks nothing: nobody else can have the file open.
+// until LibFileUnlockRecord; growing the index first waits for all record locks. A batch of
+// inserts is one such operation (see below). An exclusive handle locks nothing: nobody else
+// can have the file open. docs/libfile.md tells the whole protocol.
 
 #include <chrono>
 #include <cstdint>
@@ -85,17 +86,23 @@ LibFileResult LibFileUnlockRecord(int handle, const LibFileEntry& entry);
 //
 // A batch puts many keys into the index in one pass. LibFileBatchInsert checks and places each
 // key as LibFileInsert does (the same result per key, the same slot, body space and body
-// lock), but keeps the new entry in memory; LibFileCommitBatch merges the batch into the index
-// with one write and writes the header once, raising the generation by one. The file is then
-// the one the same inserts one by one would have left, but for the generation and the stamps
-// of the new entries: one stamp per batch, the generation the commit writes.
+// lock), but keeps the new entry in memory, and the bodies written into its space too (they
+// go to the file in large writes). LibFileCommitBatch then grows the index in the file where
+// the inserts one by one would have grown it, with one move of the data area, merges the
+// batch into the index with one write and writes the header once, raising the generation by
+// one. For a caller that writes each body before its next insert, the file is then the one
+// the same inserts one by one would have left, but for the generation and the stamps of the
+// new entries: one stamp per batch, the generation the commit writes. Body offsets handed out
+// during a batch hold until its commit (the data area may move then), as they hold until the
+// next insert one by one.
 //
 // A batch is one index operation: the header stays locked from the batch's first insert to
-// its commit, and LibFileFind and LibFileReadHeader on the handle see the batch's entries.
-// On a shared handle the caller commits as soon as LibFileBatchDue says the batch has held the
-// header lock for its time (100 ms unless set), so that another process waiting for the lock
-// gets it; after such a batch the handle lets a short turn pass before it locks the header for
-// the next one. On an exclusive handle a batch may last as long as the caller likes.
+// its commit, and LibFileFind, LibFileReadHeader and LibFileReadData on the handle see the
+// batch's entries and bodies. On a shared handle the caller commits as soon as
+// LibFileBatchDue says the batch has held the header lock for its time (100 ms unless set),
+// so that another process waiting for the lock gets it; after such a batch the handle lets a
+// short turn pass before it locks the header for the next one. On an exclusive handle a batch
+// may last as long as the caller likes.
 //
 // LibFileInsert, LibFileDelete, LibFileReplace and LibFileClose commit a batch in progress
 // first and give its failure as theirs; a caller that must know what became of the batch
