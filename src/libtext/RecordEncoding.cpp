@@ -109,7 +109,8 @@ std::size_t encodedSize(const PartTypeRecord& record) {
     return measure(record).size();
 }
 
-int encode(PartTypeRecord& record, std::string_view entryKey, std::span<std::uint8_t> buffer) {
+int encode(PartTypeRecord& record, std::string_view entryKey, std::span<std::uint8_t> buffer,
+           std::size_t* written) {
     const Extent e = measure(record);
     if (!QV_REQUIRE(buffer.size() >= e.size())) {
         return -2;
@@ -170,6 +171,9 @@ int encode(PartTypeRecord& record, std::string_view entryKey, std::span<std::uin
         }
     }
     QV_REQUIRE(w.position() == e.size());
+    if (written != nullptr) {
+        *written = e.size();
+    }
     return 0;
 }
 
