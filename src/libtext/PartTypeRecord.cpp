@@ -86,6 +86,7 @@ void PartTypeRecord::reset() {
     }
     attributeUsed_ = pinNameUsed_ = 0;
     pinsFilled_ = pinsReserved_ = 0;
+    openGate_ = -1;
 }
 
 void PartTypeRecord::clearFilled() {
@@ -117,6 +118,7 @@ void PartTypeRecord::clearFilled() {
     atLineText.fill(0);
     attributeUsed_ = pinNameUsed_ = 0;
     pinsFilled_ = pinsReserved_ = 0;
+    openGate_ = -1;
 }
 
 RecordFill PartTypeRecord::setName(std::string_view text) {
@@ -194,6 +196,10 @@ RecordFill PartTypeRecord::addGate(std::int16_t pinCount, std::uint8_t swapType)
         gate.swapType = swapType;
     }
     gates[gateCount] = gate;
+    openGate_ = gateCount;
+    openGateStart_ = pinsReserved_;
+    openGatePinCount_ = gate.pinCount;
+    openGatePins_.reset();
     ++gateCount;
     pinsReserved_ += gate.pinCount;
     return RecordFill::Ok;
@@ -244,6 +250,9 @@ RecordFill PartTypeRecord::addPin(std::int16_t pinNumber, std::uint8_t pinSwap, 
     }
     pins[pinsFilled_] = pin;
     ++pinsFilled_;
+    if (gateCount - 1 == openGate_) {
+        openGatePins_.set(static_cast<std::size_t>(pinNumber));
+    }
     return RecordFill::Ok;
 }
 
@@ -299,6 +308,11 @@ int PartTypeRecord::pinStart(int gate) const {
 bool PartTypeRecord::gateHasPin(int gate, std::int16_t pinNumber) const {
     if (gate < 0 || gate >= std::clamp<int>(gateCount, 0, kMaxGates)) {
         return false;
+    }
+    if (gate == openGate_ && gate == gateCount - 1 && gates[gate].pinCount == openGatePinCount_ &&
+        pinStart(gate) == openGateStart_ && pinsFilled_ <= openGateStart_ + openGatePinCount_) {
+        return pinNumber >= 0 && pinNumber <= kMaxPinNumber &&
+               openGatePins_.test(static_cast<std::size_t>(pinNumber));
     }
     int begin = pinStart(gate);
     int end = std::min({begin + static_cast<int>(gates[gate].pinCount), pinsFilled_, kMaxPins});

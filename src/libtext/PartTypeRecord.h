@@ -5,6 +5,7 @@
 // refuse anything that would not fit instead of writing past a table.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string_view>
 
@@ -152,6 +153,13 @@ struct PartTypeRecord {
     std::size_t pinNameUsed_ = 0;
     int pinsFilled_ = 0;
     int pinsReserved_ = 0;  // sum of the pin counts of the gates opened so far
+    // The gate addGate opened last and the pin numbers addPin put into it since, so that the
+    // duplicate check of a pin needs no search of the gate. Trusted only while that gate is
+    // still the last one, with the pin count and start it was opened with.
+    int openGate_ = -1;
+    int openGateStart_ = 0;
+    std::int16_t openGatePinCount_ = 0;
+    std::bitset<kMaxPinNumber + 1> openGatePins_;
 };
 
 }  // namespace qv::libtext
