@@ -158,8 +158,9 @@ int main(int argc, char** argv) {
     fs::path dir = fs::temp_directory_path() / ("qv-import-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir / "lib");
 
-    // The layout configuration: the simulated catalogue's folder and two empty libraries, one
-    // opened exclusively (as a new library is) and one opened shared.
+    // The layout configuration: the simulated catalogue's folder and four empty libraries, three
+    // opened exclusively (as a new library is; one for each run of the import) and one opened
+    // shared.
     std::string config = (dir / "boardwright.ini").string();
     qv::platform::Profile(config).write("directories", "SystemDir",
                                         fs::path(QV_BOARDWRIGHT_MDB).parent_path().string());
@@ -172,9 +173,11 @@ int main(int argc, char** argv) {
     {
         qv::libdb::LibrarySet set;
         set.LoadLibraryList();
-        if (set.CreateLibrary("bench", folder) != 0 || set.CreateLibrary("shared", folder) != 0) {
-            std::cerr << "bench_import: cannot create the libraries\n";
-            return 2;
+        for (const char* name : {"bench0", "bench1", "bench2", "shared"}) {
+            if (set.CreateLibrary(name, folder) != 0) {
+                std::cerr << "bench_import: cannot create the libraries\n";
+                return 2;
+            }
         }
         set.SetLibraryFlags(set.FindLibrary("shared"), 1, 1);
         set.WriteLibraryList();
@@ -195,16 +198,28 @@ int main(int argc, char** argv) {
     qv::libtext::PrintLogHost host((dir / "").string(), log);
     qv::libtext::setImportLogHost(&host);
 
-    const double cpuBefore = cpuSeconds();
-    auto start = std::chrono::steady_clock::now();
-    qv::libimport::LibraryPartsOutcome outcome =
-        qv::libimport::LoadLibraryParts(input, folder + "bench", qv::libdb::STORE_OVERWRITE);
-    const double importTime = seconds(std::chrono::steady_clock::now() - start);
-    const double importCpu = cpuSeconds() - cpuBefore;
+    // The best of three imports, each into an empty library, as the peer gets the best of its
+    // three runs: on a machine shared with other work a single run measures that work too.
+    double importTime = 1e9, importCpu = 1e9, firstImport = 0;
+    bool allStored = true;
+    qv::libimport::LibraryPartsOutcome outcome;
+    for (int i = 0; i < 3; ++i) {
+        const double cpuBefore = cpuSeconds();
+        auto start = std::chrono::steady_clock::now();
+        outcome = qv::libimport::LoadLibraryParts(input, folder + "bench" + std::to_string(i),
+                                                  qv::libdb::STORE_OVERWRITE);
+        const double t = seconds(std::chrono::steady_clock::now() - start);
+        allStored = allStored && outcome.stored == parts;
+        importTime = std::min(importTime, t);
+        importCpu = std::min(importCpu, cpuSeconds() - cpuBefore);
+        if (i == 0) {
+            firstImport = t;
+        }
+    }
 
     // The same into the library opened shared: batches that hold the header lock 100 ms each.
     const double sharedCpuBefore = cpuSeconds();
-    start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     qv::libimport::LibraryPartsOutcome sharedOutcome =
         qv::libimport::LoadLibraryParts(input, folder + "shared", qv::libdb::STORE_OVERWRITE);
     const double sharedTime = seconds(std::chrono::steady_clock::now() - start);
@@ -212,7 +227,7 @@ int main(int argc, char** argv) {
     const std::int64_t peak = peakMemoryKiB();
     qv::libtext::setImportLogHost(nullptr);
 
-    const std::uintmax_t libraryBytes = fs::file_size(dir / "lib" / "bench.pt3");
+    const std::uintmax_t libraryBytes = fs::file_size(dir / "lib" / "bench0.pt3");
     // The best of three runs of the peer, so that a cold cache does not flatter the import.
     double baseTime = 1e9, baseCpu = 1e9;
     for (int i = 0; i < 3; ++i) {
@@ -231,7 +246,7 @@ int main(int argc, char** argv) {
                 log.str().empty() ? "" : " (the log holds problems)");
     std::printf("input                %.2f MB, library file %.2f MB\n", mb,
                 static_cast<double>(libraryBytes) / 1e6);
-    std::printf("import               %.3f s  %.0f part types/s  %.1f MB/s  (processor %.3f s)\n",
+    std::printf("import (best of 3)    %.3f s  %.0f part types/s  %.1f MB/s  (processor %.3f s)\n",
                 importTime, parts / importTime, mb / importTime, importCpu);
     std::printf("baseline (read+write) %.3f s  %.1f MB/s  (processor %.3f s)\n", baseTime,
                 mb / baseTime, baseCpu);
@@ -239,7 +254,9 @@ int main(int argc, char** argv) {
         "reading and checking  %.3f s  %.0f part types/s (%d items, no store; %.2f x "
         "baseline)  (processor %.3f s)\n",
         readTime, readItems / readTime, readItems, readTime / baseTime, readCpu);
-    std::printf("ratio import/baseline %.2f (target: at most 10)\n", importTime / baseTime);
+    std::printf("ratio import/baseline %.2f (target: at most 10; first import alone %.2f; "
+                "processor times %.2f)\n",
+                importTime / baseTime, firstImport / baseTime, importCpu / baseCpu);
     std::printf(
         "import, shared       %.3f s  %.0f part types/s  (processor %.3f s; %.2f x baseline)\n",
         sharedTime, parts / sharedTime, sharedCpu, sharedTime / baseTime);
@@ -251,5 +268,5 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
-    return outcome.stored == parts && sharedOutcome.stored == parts ? 0 : 1;
+    return allStored && sharedOutcome.stored == parts ? 0 : 1;
 }
