@@ -55,8 +55,13 @@ BatchIndex::Lookup BatchIndex::find(const char* key) const {
 
 void BatchIndex::insert(const Item& item) {
     if (runs_.empty()) {
+        // The first item makes the first run; no run is ever left empty, since runFor reads
+        // the last key of each.
         runs_.emplace_back();
         runs_.back().reserve(2 * kRun);
+        runs_.back().push_back(item);
+        size_ = 1;
+        return;
     }
     // A key above every pending one joins the last run.
     const std::size_t r = std::min(runFor(keyOf(item)), runs_.size() - 1);

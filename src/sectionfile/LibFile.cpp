@@ -751,16 +751,21 @@ LibFileResult mergeBatch(HandleSlot& s, Batch& b, LibFileHeader h, LibFileBatchO
     std::vector<unsigned char> merged(std::size_t{kLibFileEntrySize} * (n - first + m));
     unsigned char* out = merged.data();
     std::int32_t taken = first;  // file entries copied so far
+    // The file's index may be empty, and then holds no memory at all to copy from.
+    auto copyOld = [&](std::int32_t from, std::int32_t to) {
+        const std::size_t bytes = std::size_t{kLibFileEntrySize} * (to - from);
+        if (bytes > 0) {
+            std::memcpy(out, old + std::size_t{kLibFileEntrySize} * (from - first), bytes);
+            out += bytes;
+        }
+    };
     b.pending.forEach([&](const BatchIndex::Item& item) {
-        std::size_t before = std::size_t{kLibFileEntrySize} * (item.fileSlot - taken);
-        std::memcpy(out, old + std::size_t{kLibFileEntrySize} * (taken - first), before);
-        out += before;
+        copyOld(taken, item.fileSlot);
         taken = item.fileSlot;
         std::memcpy(out, item.raw, kLibFileEntrySize);
         out += kLibFileEntrySize;
     });
-    std::memcpy(out, old + std::size_t{kLibFileEntrySize} * (taken - first),
-                std::size_t{kLibFileEntrySize} * (n - taken));
+    copyOld(taken, n);
 
     LibFileResult rc = writeWhole(s, libFileSlotOffset(first), merged.data(),
                                   static_cast<std::int64_t>(merged.size()));
