@@ -1,6 +1,6 @@
 // The library file engine against SQLite on the same machine, in the same run, with the same
-// keys and bodies: inserts in ascending and in random order, and random look-ups on an
-// exclusive cached handle and on a shared handle.
+// keys and bodies: inserts in ascending and in random order, one by one and in batches, and
+// random look-ups on an exclusive cached handle and on a shared handle.
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -152,6 +154,56 @@ double engineInserts(const std::string& path, const Data& d, bool random) {
     return ms;
 }
 
+// The same inserts in batches: one batch for all on an exclusive handle; on a shared handle a
+// batch each time the header lock has been held for the batch's time.
+double engineBatchInserts(const std::string& path, const Data& d, bool random, int shared) {
+    check(LibFileCreate(path, 256, 3), "create");
+    std::vector<unsigned char> cache(kProductCache);
+    int ro = 0, h = -1;
+    check(LibFileOpen(path, shared, kProductCache, cache.data(), ro, h), "open");
+    auto t0 = Clock::now();
+    for (std::size_t n = 0; n < d.keys.size(); ++n) {
+        int i = random ? d.randomOrder[n] : static_cast<int>(n);
+        LibFileEntry e;
+        e.setKey(d.keys[i]);
+        e.dataLength = static_cast<std::int32_t>(d.bodies[i].size());
+        check(LibFileBatchInsert(h, e), "batch insert");
+        check(LibFileWriteData(h, e, 0, e.dataLength, d.bodies[i].data()), "write");
+        check(LibFileUnlockRecord(h, e), "unlock");
+        if (LibFileBatchDue(h)) {
+            check(LibFileCommitBatch(h), "commit");
+        }
+    }
+    check(LibFileCommitBatch(h), "commit");
+    double ms = msSince(t0);
+    check(LibFileClose(h), "close");
+    return ms;
+}
+
+// Batches must leave the file that the inserts one by one leave, but for the generation and
+// the entries' stamps.
+void expectSameFile(const std::string& oneByOne, const std::string& batched) {
+    auto masked = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (b.size() < 24) {
+            fail("short file " + path);
+        }
+        std::fill(b.begin() + 16, b.begin() + 20, '\0');
+        std::uint32_t count = 0;
+        for (int i = 0; i < 4; ++i) {
+            count |= std::uint32_t{static_cast<unsigned char>(b[8 + i])} << (8 * i);
+        }
+        for (std::size_t slot = 0; slot < count && 24 + 64 * slot + 16 <= b.size(); ++slot) {
+            std::fill(b.begin() + 24 + 64 * slot + 12, b.begin() + 24 + 64 * slot + 16, '\0');
+        }
+        return b;
+    };
+    if (masked(oneByOne) != masked(batched)) {
+        fail("the batched file differs from the one made one by one: " + batched);
+    }
+}
+
 double engineFinds(const std::string& path, const Data& d, int shared, std::int64_t cacheSize) {
     std::vector<unsigned char> cache(static_cast<std::size_t>(cacheSize));
     int ro = 0, h = -1;
@@ -288,6 +340,14 @@ int main(int argc, char** argv) {
     double ascReopen = engineInserts(lib, d, false);
     LibFileSetReopenAfterExtend(false);
     double rnd = engineInserts(lib, d, true);
+    const std::string batchAsc = dir + "/batch-asc.pt3", batchRnd = dir + "/batch-rnd.pt3";
+    const std::string batchShared = dir + "/batch-shared.pt3";
+    double batchA = engineBatchInserts(batchAsc, d, false, 0);
+    double batchR = engineBatchInserts(batchRnd, d, true, 0);
+    double batchS = engineBatchInserts(batchShared, d, true, 1);
+    expectSameFile(ascLib, batchAsc);
+    expectSameFile(lib, batchRnd);
+    expectSameFile(lib, batchShared);
     double findEx = engineFinds(lib, d, 0, kProductCache);
     double findEx2M = engineFinds(lib, d, 0, 2 << 20);
     double findSh = engineFinds(lib, d, 1, kProductCache);
@@ -312,6 +372,12 @@ int main(int argc, char** argv) {
     row("SQLite inserts random, txn/insert", sqRndN, o.entries, sqRnd1, sqRndN);
     row("(b) engine inserts random", rnd, o.entries, sqRnd1, sqRndN);
     std::printf("\n");
+    row("(e) engine batch inserts ascending", batchA, o.entries, sqAsc1, sqAscN);
+    row("(e) engine batch inserts random", batchR, o.entries, sqRnd1, sqRndN);
+    row("(e) same, shared, 100 ms batches", batchS, o.entries, sqRnd1, sqRndN);
+    std::printf(
+        "    (the batched files are checked equal to (a) and (b) but for generation and stamps)\n");
+    std::printf("\n");
     row("SQLite finds (db of one txn)", sqFind1, o.finds, sqFind1, sqFindN);
     row("SQLite finds (db of txn/insert)", sqFindN, o.finds, sqFind1, sqFindN);
     row("SQLite finds, locking_mode=EXCLUSIVE", sqFindEx, o.finds, sqFind1, sqFindN);
@@ -333,6 +399,12 @@ int main(int argc, char** argv) {
         printCounts("(a) inserts ascending", o.entries);
         engineInserts(lib, d, true);
         printCounts("(b) inserts random", o.entries);
+        engineBatchInserts(batchAsc, d, false, 0);
+        printCounts("(e) batch inserts ascending", o.entries);
+        engineBatchInserts(batchRnd, d, true, 0);
+        printCounts("(e) batch inserts random", o.entries);
+        engineBatchInserts(batchShared, d, true, 1);
+        printCounts("(e) batch, shared", o.entries);
         engineFinds(lib, d, 0, kProductCache);
         printCounts("(c) finds exclusive cached", o.finds);
         engineFinds(lib, d, 0, 2 << 20);

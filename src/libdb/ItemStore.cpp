@@ -23,6 +23,22 @@ namespace {
 // The store mode of the process.
 int gStoreMode = STORE_KEEP;
 
+// Stores in batches (StoreBatch): the section files with a batch, and what it holds.
+struct BatchedFile {
+    int handle = -1;
+    LibrarySection section = libtext::kPartTypes;
+    int items = 0;         // items stored into the batch in progress
+    std::string firstKey;  // the first of them, to name a batch that was lost
+};
+
+struct Batching {
+    bool on = false;
+    std::vector<BatchedFile> files;
+    int lostItems = 0;
+};
+
+Batching gBatching;
+
 constexpr int kMsgReplaceQuestion = 26001;  // + section
 constexpr int kMsgReplaceFoundElsewhere = 26025;
 constexpr int kMsgNoTargetLibrary = 1377;
@@ -64,6 +80,67 @@ int sectionHandle(LibrarySet& set, int library, LibrarySection section, bool ope
     return h;
 }
 
+// The batch record of a section file, made when the file gets its first batched store.
+BatchedFile& batchedFile(int h, LibrarySection section) {
+    for (BatchedFile& f : gBatching.files) {
+        if (f.handle == h) {
+            return f;
+        }
+    }
+    gBatching.files.push_back({h, section, 0, {}});
+    return gBatching.files.back();
+}
+
+// Commits the batch of one file; 0, or -2 with the library error text set. Items of a batch
+// the index did not keep are counted as lost.
+int commitBatchOf(BatchedFile& f) {
+    if (sectionfile::LibFileBatchSize(f.handle) < 0) {
+        f.items = 0;
+        return 0;
+    }
+    sectionfile::LibFileBatchOutcome outcome;
+    int rc = sectionfile::LibFileCommitBatch(f.handle, &outcome);
+    const int items = f.items;
+    const std::string key = std::move(f.firstKey);
+    f.items = 0;
+    f.firstKey.clear();
+    if (rc == sectionfile::LF_OK) {
+        return 0;
+    }
+    if (outcome != sectionfile::LibFileBatchOutcome::Stored) {
+        gBatching.lostItems += items;
+    }
+    libtext::ReportLibraryError(rc, f.section, key);
+    return -2;
+}
+
+// Commits the batch of handle h, if it has one.
+int commitBatchOfHandle(int h) {
+    for (BatchedFile& f : gBatching.files) {
+        if (f.handle == h) {
+            return commitBatchOf(f);
+        }
+    }
+    return 0;
+}
+
+// Commits every batch (also after a failure); 0, or -2 for the first failure.
+int commitAllBatches() {
+    int result = 0;
+    for (BatchedFile& f : gBatching.files) {
+        if (commitBatchOf(f) != 0 && result == 0) {
+            result = -2;
+        }
+    }
+    return result;
+}
+
+// Inserts an entry, into the file's batch while stores are batched.
+int insertEntry(int h, sectionfile::LibFileEntry& entry) {
+    return gBatching.on ? sectionfile::LibFileBatchInsert(h, entry)
+                        : sectionfile::LibFileInsert(h, entry);
+}
+
 // Inserts the alias entries; one whose key exists already is left as it is.
 int insertAliases(int h, LibrarySection section, const std::vector<AliasName>& aliases) {
     for (const AliasName& alias : aliases) {
@@ -73,7 +150,7 @@ int insertAliases(int h, LibrarySection section, const std::vector<AliasName>& a
         entry.byte61 = 0;
         entry.flags = kItemIsAlias;
         entry.byte63 = alias.prefixLength;
-        int rc = sectionfile::LibFileInsert(h, entry);
+        int rc = insertEntry(h, entry);
         if (rc == sectionfile::LF_DUPLICATE) {
             continue;
         }
@@ -240,6 +317,11 @@ int StoreLibraryItem(libtext::LibraryItem& item, LibrarySection section,
         question = libtext::formatMessage(catalogue::GetMessageText(kMsgReplaceFoundElsewhere),
                                           {itemName, foundIn, target});
     }
+    // No batch keeps a header locked while the user thinks.
+    if (gBatching.on && commitAllBatches() != 0) {
+        warn(libtext::libraryErrorText());
+        return kItemStoreFailed;
+    }
     shell::StdDialog dialog;
     dialog.SetDefaultButton(2);
     switch (dialog.AskYesNoCancel(question)) {
@@ -362,17 +444,28 @@ int InsertItem(LibrarySet& set, int library, LibrarySection section, PartTypeRec
     entry.setKey(key);
     entry.dataLength = static_cast<std::int32_t>(libtext::encodedSize(record));
     entry.flags = aliases.empty() ? 0 : kItemHasAliases;
-    int rc = sectionfile::LibFileInsert(h, entry);
+    int rc = insertEntry(h, entry);
     if (rc != sectionfile::LF_OK) {
         libtext::ReportLibraryError(rc, section, key);
         return rc == sectionfile::LF_DUPLICATE ? -1 : -2;
     }
-    return libtext::writeRecord(h, record, entry);
+    int result = libtext::writeRecord(h, record, entry);
+    if (result == 0 && gBatching.on) {
+        BatchedFile& f = batchedFile(h, section);
+        if (f.items++ == 0) {
+            f.firstKey = key;
+        }
+    }
+    return result;
 }
 
 int ReplaceItem(LibrarySet& set, int library, LibrarySection section, PartTypeRecord& record) {
     int h = sectionHandle(set, library, section, false);
     if (h == -1) {
+        return -2;
+    }
+    // Replacing works on the index itself: the batch goes in first.
+    if (gBatching.on && commitBatchOfHandle(h) != 0) {
         return -2;
     }
     const std::string key = MakeItemKey(fieldText(record.name.data(), record.name.size()));
@@ -460,6 +553,48 @@ int ReplaceItem(LibrarySet& set, int library, LibrarySection section, PartTypeRe
         return rc == sectionfile::LF_NOT_FOUND ? -1 : -2;
     }
     return libtext::writeRecord(h, record, entry);
+}
+
+StoreBatch::StoreBatch() {
+    if (!gBatching.on) {
+        gBatching = Batching{};
+        gBatching.on = true;
+        owner_ = true;
+    }
+}
+
+StoreBatch::~StoreBatch() {
+    Finish();
+}
+
+bool StoreBatch::CommitDue() {
+    if (!owner_) {
+        return true;
+    }
+    for (BatchedFile& f : gBatching.files) {
+        if (sectionfile::LibFileBatchDue(f.handle) && commitBatchOf(f) != 0) {
+            warn(libtext::libraryErrorText());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool StoreBatch::Finish() {
+    if (!owner_ || !gBatching.on) {
+        return true;
+    }
+    const bool ok = commitAllBatches() == 0;
+    if (!ok) {
+        warn(libtext::libraryErrorText());
+    }
+    gBatching.on = false;
+    gBatching.files.clear();
+    return ok;
+}
+
+int StoreBatch::LostItems() const {
+    return owner_ ? gBatching.lostItems : 0;
 }
 
 }  // namespace qv::libdb

@@ -98,4 +98,29 @@ int InsertItem(LibrarySet& set, int library, libtext::LibrarySection section,
 int ReplaceItem(LibrarySet& set, int library, libtext::LibrarySection section,
                 libtext::PartTypeRecord& record);
 
+// Stores in batches, for an import. While a StoreBatch is open, InsertItem puts the index
+// entries of a new item into a batch of the section file engine, which writes them into the
+// index in one pass when the batch is committed; every look-up of the store sees them at once.
+// A batch is committed before a replace, before the user is asked whether to replace an item,
+// when it has held a shared file's header lock for its time (CommitDue), and at Finish.
+// A commit that fails takes the items of its batch out again (or may have): they are counted
+// in LostItems, and a warning names the reason.
+class StoreBatch {
+  public:
+    StoreBatch();   // a StoreBatch opened while another is open leaves it in charge
+    ~StoreBatch();  // Finish
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+
+    // Commits the batches whose time is up; false when a commit failed.
+    bool CommitDue();
+    // Commits every batch and ends batching; false when a commit failed.
+    bool Finish();
+    // Items whose store succeeded but whose batch a failed commit did not keep.
+    int LostItems() const;
+
+  private:
+    bool owner_ = false;
+};
+
 }  // namespace qv::libdb

@@ -1,10 +1,12 @@
 #include "libimport/ImportDriver.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "catalogue/MessageCatalogue.h"
+#include "libdb/ItemStore.h"
 #include "libdb/LibrarySet.h"
 #include "libimport/PartTypesReader.h"
 #include "libtext/ImportLog.h"
@@ -106,6 +108,8 @@ int importLibraryFile(libdb::LibrarySet& set, const std::string& path, int libra
     const int savedUnitMode = libtext::getUnitMode();
     int count = 0;
     bool stop = false;
+    // The items go into the library in batches, not one index update each.
+    libdb::StoreBatch batch;
     while (line && !stop) {
         if (line->starts_with("*END*")) {
             break;
@@ -135,10 +139,16 @@ int importLibraryFile(libdb::LibrarySet& set, const std::string& path, int libra
             default:  // kept, or a code no reader gives: go on
                 break;
         }
+        if (!batch.CommitDue()) {
+            stop = true;
+        }
         if (!stop) {
             line = lines.readLine();
         }
     }
+    batch.Finish();
+    // Items a failed commit took back out of the library were not stored after all.
+    count = std::max(0, count - batch.LostItems());
     file.reset();
     libtext::setUnitMode(savedUnitMode);
     if (libtext::importLogProblems() > 0) {

@@ -1,25 +1,40 @@
 #include "libimport/LineReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv::libimport {
 
+bool LineReader::refill() {
+    blockPos_ = 0;
+    blockEnd_ = std::fread(block_.data(), 1, block_.size(), file_);
+    return blockEnd_ > 0;
+}
+
 std::optional<std::string_view> LineReader::readRawLine() {
     std::size_t n = 0;
     bool any = false;
-    int c = 0;
-    while (n < kMaxLinePiece && (c = std::getc(file_)) != EOF) {
-        any = true;
-        if (c == '\n') {
+    bool ended = false;  // the line feed was read
+    while (n < kMaxLinePiece && !ended) {
+        if (blockPos_ == blockEnd_ && !refill()) {
             break;
         }
-        buffer_[n++] = static_cast<char>(c);
+        any = true;
+        const char* from = block_.data() + blockPos_;
+        std::size_t take = std::min(blockEnd_ - blockPos_, kMaxLinePiece - n);
+        if (const void* feed = std::memchr(from, '\n', take)) {
+            take = static_cast<std::size_t>(static_cast<const char*>(feed) - from);
+            ended = true;
+            ++blockPos_;
+        }
+        std::memcpy(buffer_ + n, from, take);
+        n += take;
+        blockPos_ += take;
     }
-    if (n == kMaxLinePiece) {
+    if (!ended && n == kMaxLinePiece) {
         // A line of exactly the piece length is one line, not a line and an empty piece.
-        c = std::getc(file_);
-        if (c != '\n' && c != EOF) {
-            std::ungetc(c, file_);
+        if ((blockPos_ < blockEnd_ || refill()) && block_[blockPos_] == '\n') {
+            ++blockPos_;
         }
     }
     if (!any) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace qv::libimport {
 
@@ -14,8 +15,9 @@ inline constexpr std::size_t kMaxLinePiece = 2303;
 
 class LineReader {
   public:
-    // Reads from file, which stays the caller's.
-    explicit LineReader(std::FILE* file) : file_(file) {}
+    // Reads from file, which stays the caller's. The reader takes the file's bytes in blocks:
+    // nothing else reads from the file while it is in use.
+    explicit LineReader(std::FILE* file) : file_(file), block_(kBlockSize) {}
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
@@ -30,7 +32,15 @@ class LineReader {
     char* currentData() { return start_; }
 
   private:
+    static constexpr std::size_t kBlockSize = 64 * 1024;
+
+    // Reads the next block of the file; false when nothing more came.
+    bool refill();
+
     std::FILE* file_;
+    std::vector<char> block_;
+    std::size_t blockPos_ = 0;
+    std::size_t blockEnd_ = 0;
     char buffer_[kMaxLinePiece + 1] = {};
     char* start_ = buffer_;
     std::size_t length_ = 0;

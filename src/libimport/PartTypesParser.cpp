@@ -2,6 +2,7 @@
 // problems are reported. Storing and logging live in PartTypesReader.cpp.
 
 #include <algorithm>
+#include <bitset>
 #include <string>
 #include <string_view>
 
@@ -55,7 +56,7 @@ class Parser {
     int header();
     int attributes(int lineCount);
     int gates(int gateCount);
-    int gatePins(int gate, int pinCount);
+    int gatePins(int pinCount);
     int signalPins(int count);
     int alphaPinNames(int count);
 
@@ -309,7 +310,7 @@ int Parser::gates(int gateCount) {
             record_.addGateName(n);
             names = colon == std::string_view::npos ? std::string_view{} : names.substr(colon + 1);
         }
-        if (int r = gatePins(g, *pins); r != kReaderStored) {
+        if (int r = gatePins(*pins); r != kReaderStored) {
             return r;
         }
         // Gates of one swap class must be alike, pin for pin.
@@ -336,7 +337,10 @@ int Parser::gates(int gateCount) {
     return kReaderStored;
 }
 
-int Parser::gatePins(int gate, int pinCount) {
+int Parser::gatePins(int pinCount) {
+    // The gate was opened just before and gets its pins only here: the pin numbers it holds
+    // are those seen below, which spares a search of the gate for every pin.
+    std::bitset<libtext::kMaxPinNumber + 1> inGate;
     LineScanner tokens("");
     for (int p = 0; p < pinCount; ++p) {
         std::optional<std::string_view> token;
@@ -354,13 +358,13 @@ int Parser::gatePins(int gate, int pinCount) {
         std::int16_t pinSwap = 0;
         char type = 'U';
         std::string_view pinName;
-        if (t.literal(".")) {
+        if (t.literal('.')) {
             if (auto s = t.shortNumber()) {
                 pinSwap = *s;
-                if (t.literal(".")) {
+                if (t.literal('.')) {
                     if (auto c = t.character()) {
                         type = *c;
-                        if (t.literal(".")) {
+                        if (t.literal('.')) {
                             if (auto n = t.word()) {
                                 pinName = *n;
                             }
@@ -372,10 +376,10 @@ int Parser::gatePins(int gate, int pinCount) {
         if (*number < 1 || *number > libtext::kMaxPinNumber) {
             return fail(kMsgPinNumber, {static_cast<long>(*number)});
         }
-        if (record_.gateHasPin(gate, *number)) {
+        if (inGate.test(static_cast<std::size_t>(*number))) {
             return fail(kMsgPinTwiceInGate, {static_cast<long>(*number)});
         }
-        if (libtext::kPinTypeLetters.find(type) == std::string_view::npos) {
+        if (!libtext::isPinTypeLetter(type)) {
             return fail(kMsgPinType, {static_cast<long>(*number),
                                       static_cast<long>(static_cast<unsigned char>(type))});
         }
@@ -383,6 +387,7 @@ int Parser::gatePins(int gate, int pinCount) {
             libtext::RecordFill::Ok) {
             return fail(kMsgPinNameAreaFull, {static_cast<long>(*number)});
         }
+        inGate.set(static_cast<std::size_t>(*number));
     }
     return kReaderStored;
 }

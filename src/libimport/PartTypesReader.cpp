@@ -1,5 +1,7 @@
 #include "libimport/PartTypesReader.h"
 
+#include <memory>
+
 #include "libdb/ItemStore.h"
 #include "libdb/LibrarySet.h"
 #include "libimport/ImportDriver.h"
@@ -31,8 +33,37 @@ void logItemProblem(const ItemProblem& problem) {
     libtext::endEntry();
 }
 
+namespace {
+
+// The record of the last item, cleared, for the next: a new record is over 100 KB zeroed whole,
+// which cost more than reading most part types.
+std::unique_ptr<libtext::PartTypeRecord>& spareRecord() {
+    static std::unique_ptr<libtext::PartTypeRecord> spare;
+    return spare;
+}
+
+// An item on the spare record, which gets it back cleared when the item is done with.
+class ReusedItem {
+  public:
+    ReusedItem() : item_(std::move(spareRecord())) {}
+    ~ReusedItem() {
+        std::unique_ptr<libtext::PartTypeRecord> record = item_.releaseRecord();
+        record->clearFilled();
+        spareRecord() = std::move(record);
+    }
+    ReusedItem(const ReusedItem&) = delete;
+    ReusedItem& operator=(const ReusedItem&) = delete;
+    libtext::LibraryItem& item() { return item_; }
+
+  private:
+    libtext::LibraryItem item_;
+};
+
+}  // namespace
+
 int readPartType(int libraryIndex, LineReader& lines, libdb::LibrarySet& set) {
-    libtext::LibraryItem item;
+    ReusedItem reused;
+    libtext::LibraryItem& item = reused.item();
     ItemProblem problem;
     int result = parsePartType(lines, asciiFileVersion(), item.record(), problem);
     if (result != kReaderStored) {

@@ -23,6 +23,12 @@ const LibraryStoreBinding& libraryStoreBinding() {
 
 LibraryItem::LibraryItem() : record_(std::make_unique<PartTypeRecord>()) {}
 
+LibraryItem::LibraryItem(std::unique_ptr<PartTypeRecord> record) : record_(std::move(record)) {
+    if (!record_) {
+        record_ = std::make_unique<PartTypeRecord>();
+    }
+}
+
 bool LibraryItem::find(std::string_view fullName, std::string* libraryOut) {
     if (!QV_REQUIRE(binding().locate != nullptr)) {
         status_ = kItemNoStore;

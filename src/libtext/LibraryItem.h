@@ -35,10 +35,14 @@ class LibraryItem {
   public:
     // A part types item with a record in its initial state.
     LibraryItem();
+    // A part types item working on `record`, which the caller has put in its initial state.
+    explicit LibraryItem(std::unique_ptr<PartTypeRecord> record);
     LibraryItem(const LibraryItem&) = delete;
     LibraryItem& operator=(const LibraryItem&) = delete;
 
     PartTypeRecord& record() { return *record_; }
+    // Hands the record over (to be used again); the item has none afterwards.
+    std::unique_ptr<PartTypeRecord> releaseRecord() { return std::move(record_); }
     const PartTypeRecord& record() const { return *record_; }
     LibrarySection section() const { return section_; }
     const std::string& libraryName() const { return libraryName_; }

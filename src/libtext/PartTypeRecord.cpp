@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 namespace qv::libtext {
 
@@ -30,8 +31,9 @@ std::string_view fieldText(const std::array<char, N>& field) {
 
 // Texts come from lines of a file: a NUL ends them as it would end a C string.
 std::string_view untilNul(std::string_view text) {
-    std::size_t nul = text.find('\0');
-    return nul == std::string_view::npos ? text : text.substr(0, nul);
+    // Texts are short: a plain loop beats a library call.
+    return text.substr(
+        0, static_cast<std::size_t>(std::find(text.begin(), text.end(), '\0') - text.begin()));
 }
 
 }  // namespace
@@ -84,6 +86,39 @@ void PartTypeRecord::reset() {
     }
     attributeUsed_ = pinNameUsed_ = 0;
     pinsFilled_ = pinsReserved_ = 0;
+    openGate_ = -1;
+}
+
+void PartTypeRecord::clearFilled() {
+    const int gatesUsed = std::clamp<int>(gateCount, 0, kMaxGates);
+    for (int g = 0; g < gatesUsed; ++g) {
+        const int names = std::clamp<int>(gates[g].nameCount, 0, kMaxGateNames);
+        for (int n = 0; n < names; ++n) {
+            gateDecalNames[g][n].fill(0);
+        }
+    }
+    std::fill_n(gates.begin(), gatesUsed, GateEntry{});
+    std::fill_n(pins.begin(), std::clamp(pinsFilled_, 0, kMaxPins), PinEntry{});
+    std::fill_n(signalPins.begin(), std::clamp<int>(signalPinCount, 0, kMaxSignalPins),
+                SignalPinEntry{});
+    for (int i = 0; i < std::clamp<int>(alphaPinCount, 0, kMaxAlphaPins); ++i) {
+        alphaPinNames[i].fill(0);
+    }
+    for (int i = 0; i < std::clamp<int>(decalCount, 0, kMaxDecals); ++i) {
+        decalNames[i].fill(0);
+    }
+    std::fill_n(attributes.begin(), std::min(attributeUsed_, attributes.size()), 0);
+    std::fill_n(pinNameText.begin(), std::min(pinNameUsed_, pinNameText.size()), 0);
+    name.fill(0);
+    units = 'I';
+    headerField10 = alphaPinCount = signalPinCount = gateCount = attributeCount = 0;
+    decalCount = 0;
+    headerField9 = 0;
+    putText(logicFamily, "UND");
+    atLineText.fill(0);
+    attributeUsed_ = pinNameUsed_ = 0;
+    pinsFilled_ = pinsReserved_ = 0;
+    openGate_ = -1;
 }
 
 RecordFill PartTypeRecord::setName(std::string_view text) {
@@ -161,6 +196,10 @@ RecordFill PartTypeRecord::addGate(std::int16_t pinCount, std::uint8_t swapType)
         gate.swapType = swapType;
     }
     gates[gateCount] = gate;
+    openGate_ = gateCount;
+    openGateStart_ = pinsReserved_;
+    openGatePinCount_ = gate.pinCount;
+    openGatePins_.reset();
     ++gateCount;
     pinsReserved_ += gate.pinCount;
     return RecordFill::Ok;
@@ -189,8 +228,7 @@ RecordFill PartTypeRecord::addPin(std::int16_t pinNumber, std::uint8_t pinSwap, 
     if (gateCount == 0 || lastGateComplete()) {
         return RecordFill::Full;
     }
-    if (pinNumber < 1 || pinNumber > kMaxPinNumber || pinType == 0 ||
-        kPinTypeLetters.find(pinType) == std::string_view::npos) {
+    if (pinNumber < 1 || pinNumber > kMaxPinNumber || pinType == 0 || !isPinTypeLetter(pinType)) {
         return RecordFill::Invalid;
     }
     if (gateHasPin(gateCount - 1, pinNumber)) {
@@ -212,6 +250,9 @@ RecordFill PartTypeRecord::addPin(std::int16_t pinNumber, std::uint8_t pinSwap, 
     }
     pins[pinsFilled_] = pin;
     ++pinsFilled_;
+    if (gateCount - 1 == openGate_) {
+        openGatePins_.set(static_cast<std::size_t>(pinNumber));
+    }
     return RecordFill::Ok;
 }
 
@@ -268,6 +309,11 @@ bool PartTypeRecord::gateHasPin(int gate, std::int16_t pinNumber) const {
     if (gate < 0 || gate >= std::clamp<int>(gateCount, 0, kMaxGates)) {
         return false;
     }
+    if (gate == openGate_ && gate == gateCount - 1 && gates[gate].pinCount == openGatePinCount_ &&
+        pinStart(gate) == openGateStart_ && pinsFilled_ <= openGateStart_ + openGatePinCount_) {
+        return pinNumber >= 0 && pinNumber <= kMaxPinNumber &&
+               openGatePins_.test(static_cast<std::size_t>(pinNumber));
+    }
     int begin = pinStart(gate);
     int end = std::min({begin + static_cast<int>(gates[gate].pinCount), pinsFilled_, kMaxPins});
     for (int i = begin; i < end; ++i) {
@@ -289,9 +335,30 @@ bool PartTypeRecord::hasSignalPin(std::int16_t pinNumber) const {
 }
 
 bool PartTypeRecord::hasAlphaPinName(std::string_view text) const {
+    // A field holds its name up to a NUL: a text with a NUL, or longer than the field, is
+    // none of them. Otherwise a field holds the text when its bytes up to the length of the
+    // text match and a NUL follows (unless the text fills the field): one masked comparison
+    // of the field's five bytes, as every name is compared with all names before it.
+    constexpr std::size_t kField = std::tuple_size_v<std::array<char, 5>>;
+    const std::size_t size = text.size();
+    if (size > kField || untilNul(text).size() != size) {
+        return false;
+    }
+    // Five bytes as one number, read in two loads straight from the field.
+    auto packed = [](const char* p) {
+        std::uint32_t low = 0;
+        std::memcpy(&low, p, sizeof low);
+        return std::uint64_t{low} | (std::uint64_t{static_cast<unsigned char>(p[4])} << 32);
+    };
+    char wantBytes[kField] = {};
+    char maskBytes[kField] = {};
+    copyBytes(wantBytes, text);
+    std::memset(maskBytes, 0xff, std::min(size + 1, kField));  // the text and its NUL
+    const std::uint64_t want = packed(wantBytes);
+    const std::uint64_t mask = packed(maskBytes);
     int n = std::clamp<int>(alphaPinCount, 0, kMaxAlphaPins);
     for (int i = 0; i < n; ++i) {
-        if (fieldText(alphaPinNames[i]) == text) {
+        if ((packed(alphaPinNames[i].data()) & mask) == want) {
             return true;
         }
     }

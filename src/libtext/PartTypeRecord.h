@@ -5,6 +5,7 @@
 // refuse anything that would not fit instead of writing past a table.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string_view>
 
@@ -25,6 +26,25 @@ inline constexpr std::size_t kAttributeAreaSize = 32768;
 inline constexpr std::size_t kPinNameAreaSize = 32768;
 inline constexpr std::int32_t kMaxSignalDimension = 9525000;  // 250 mils in internal units
 inline constexpr std::string_view kPinTypeLetters = "SBCOTLZPGU";
+
+// Whether c is one of kPinTypeLetters (asked for every pin read).
+inline bool isPinTypeLetter(char c) {
+    switch (c) {
+        case 'S':
+        case 'B':
+        case 'C':
+        case 'O':
+        case 'T':
+        case 'L':
+        case 'Z':
+        case 'P':
+        case 'G':
+        case 'U':
+            return true;
+        default:
+            return false;
+    }
+}
 
 using NameField = std::array<char, 41>;  // a name of up to 40 characters and its NUL
 
@@ -64,6 +84,10 @@ struct PartTypeRecord {
 
     // Back to the initial state: every byte zero, units "I", logic family "UND".
     void reset();
+    // The same for a record filled only through the add and set operations below (and the
+    // plain fields of the fixed header): zeroes only what those can have written, a few
+    // hundred bytes for a usual part type instead of the whole record.
+    void clearFilled();
 
     // ---- fixed header (stored verbatim by the encoding) ----
     NameField name{};
@@ -129,6 +153,13 @@ struct PartTypeRecord {
     std::size_t pinNameUsed_ = 0;
     int pinsFilled_ = 0;
     int pinsReserved_ = 0;  // sum of the pin counts of the gates opened so far
+    // The gate addGate opened last and the pin numbers addPin put into it since, so that the
+    // duplicate check of a pin needs no search of the gate. Trusted only while that gate is
+    // still the last one, with the pin count and start it was opened with.
+    int openGate_ = -1;
+    int openGateStart_ = 0;
+    std::int16_t openGatePinCount_ = 0;
+    std::bitset<kMaxPinNumber + 1> openGatePins_;
 };
 
 }  // namespace qv::libtext

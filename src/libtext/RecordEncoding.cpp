@@ -34,6 +34,19 @@ struct Extent {
 std::size_t packedLength(const std::uint8_t* area, std::size_t areaSize, int count) {
     std::size_t at = 0;
     for (int i = 0; i < count && at < areaSize; ++i) {
+        // Most strings (pin names) are a few bytes: a plain look at the first ones costs less
+        // than a library call, which takes over for longer ones.
+        const std::size_t quick = std::min(areaSize, at + 16);
+        while (at < quick && area[at] != 0) {
+            ++at;
+        }
+        if (at < quick) {
+            ++at;  // the NUL
+            continue;
+        }
+        if (at == areaSize) {
+            break;
+        }
         const void* nul = std::memchr(area + at, 0, areaSize - at);
         at = nul ? static_cast<const std::uint8_t*>(nul) - area + 1 : areaSize;
     }
@@ -96,7 +109,8 @@ std::size_t encodedSize(const PartTypeRecord& record) {
     return measure(record).size();
 }
 
-int encode(PartTypeRecord& record, std::string_view entryKey, std::span<std::uint8_t> buffer) {
+int encode(PartTypeRecord& record, std::string_view entryKey, std::span<std::uint8_t> buffer,
+           std::size_t* written) {
     const Extent e = measure(record);
     if (!QV_REQUIRE(buffer.size() >= e.size())) {
         return -2;
@@ -157,6 +171,9 @@ int encode(PartTypeRecord& record, std::string_view entryKey, std::span<std::uin
         }
     }
     QV_REQUIRE(w.position() == e.size());
+    if (written != nullptr) {
+        *written = e.size();
+    }
     return 0;
 }
 

@@ -28,9 +28,10 @@ inline constexpr std::size_t kEncodedHeaderSize = 186;
 std::size_t encodedSize(const PartTypeRecord& record);
 
 // Sets the record's name to the entry's key, then writes the encoding into buffer, which must
-// hold encodedSize(record) bytes. Returns 0, or -2 when the buffer is too small (nothing is
-// written then).
-int encode(PartTypeRecord& record, std::string_view entryKey, std::span<std::uint8_t> buffer);
+// hold encodedSize(record) bytes; `written`, when given, receives that size. Returns 0, or -2
+// when the buffer is too small (nothing is written then).
+int encode(PartTypeRecord& record, std::string_view entryKey, std::span<std::uint8_t> buffer,
+           std::size_t* written = nullptr);
 
 // Reads an encoding back into record (which is reset first). 0, or -1 when the bytes are not a
 // whole encoding: too short for what their counts say, counts beyond the tables, or bytes

@@ -1,5 +1,6 @@
 #include "libtext/RecordWriter.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -14,14 +15,16 @@ int writeRecord(int handle, PartTypeRecord& record, const sectionfile::LibFileEn
     int result = 0;
     std::vector<std::uint8_t> buffer;
     try {
-        buffer.resize(encodedSize(record));
+        // The entry was made with the encoded size: the encoding must fill it exactly.
+        buffer.resize(static_cast<std::size_t>(std::max<std::int32_t>(entry.dataLength, 0)));
     } catch (const std::bad_alloc&) {
         result = -2;
     }
     if (result == 0) {
-        encode(record, entry.keyView(), buffer);
-        // The entry was made with the encoded size; never write more than was encoded.
-        if (!QV_REQUIRE(static_cast<std::size_t>(entry.dataLength) == buffer.size())) {
+        std::size_t written = 0;
+        // Never write more than was encoded.
+        if (encode(record, entry.keyView(), buffer, &written) != 0 ||
+            !QV_REQUIRE(written == buffer.size())) {
             result = -2;
         } else {
             int code =

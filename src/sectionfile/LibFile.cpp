@@ -2,23 +2,64 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "platform/Assert.h"
+#include "sectionfile/BatchIndex.h"
 #include "sectionfile/PageCache.h"
 
 namespace qv::sectionfile {
 namespace {
 
 constexpr std::int64_t kWorkBufferSize = 8192;
+// Ranges longer than the work buffer move through a buffer of this size: a move of the data
+// area (megabytes when the index grows) or of a large index then costs a few dozen file calls
+// instead of thousands, and no cached page outside the range is lost.
+constexpr std::int64_t kMoveBufferSize = 256 * 1024;
+// A batch writes the bodies it holds once they come to this much.
+constexpr std::size_t kTailFlush = 256 * 1024;
 constexpr std::int32_t kBlockEntries = 128;  // the search reads the last <= 128 entries at once
 constexpr std::int64_t kTransferPiece = 16384;
 constexpr std::int64_t kFillPiece = 8192;
 constexpr std::int32_t kGrowthLimit = 4096;
 constexpr std::int64_t kMaxFileOffset = std::numeric_limits<std::int32_t>::max();
+
+using Clock = std::chrono::steady_clock;
+
+// A batch of inserts on one handle: from its first insert, which locks and reads the header,
+// to its commit, which writes the index and the header.
+struct Batch {
+    bool active = false;
+    LibFileHeader header;  // as read (count: the entries in the file), capacity as grown
+    bool grew = false;     // the index grew: the header must be written back
+    // The index grows when the inserts one by one would have grown it, but in the file only
+    // once, when the batch is committed: capacity is what it has grown to so far. The last
+    // growth one by one would have left in the new free slots the start of the data area as
+    // it was then (lastGrowthData bytes), then zeros; the commit puts the same bytes there.
+    std::int32_t capacity = 0;
+    std::int32_t lastGrowthFrom = -1;
+    std::int32_t lastGrowthBy = 0;
+    std::int64_t lastGrowthData = 0;
+    // Body space the batch hands out is kept here until it goes to the file in one write: it
+    // starts at tailStart, the end of the file (-1: not known yet), and the caller's bodies
+    // are copied into it. What the caller does not write stays zero, as the zero fill of an
+    // insert one by one leaves it.
+    std::int64_t tailStart = -1;
+    std::vector<unsigned char> tail;
+    // The file's index (entries 0..count-1), read whole at the batch's first look-up: the
+    // batch searches it in memory and merges its new entries into it.
+    std::vector<unsigned char> index;
+    bool indexRead = false;
+    BatchIndex pending;  // the new entries
+    Clock::time_point lockedAt;
+    Clock::time_point nextLock;  // a shared handle locks the header for a batch no earlier
+};
 
 struct HandleSlot {
     std::unique_ptr<EngineFile> file;  // null while the slot is free
@@ -27,15 +68,19 @@ struct HandleSlot {
     bool openedShared = false;
     bool shared = false;  // opened shared and locks work: only then does the handle lock
     PageCache cache;
+    Batch batch;
 };
 
 // Everything the engine keeps for the whole process.
 struct EngineState {
     std::array<HandleSlot, kLibFileHandles> slots;
     std::array<unsigned char, kWorkBufferSize> work{};
+    std::unique_ptr<unsigned char[]> moveBuffer;  // kMoveBufferSize, made when first needed
     EngineFileOpener opener = openPosixEngineFile;
     platform::LockWait lockWait;
     bool reopenAfterExtend = false;
+    std::chrono::milliseconds batchHold{100};
+    std::chrono::milliseconds batchTurn{5};
 };
 
 EngineState& engine() {
@@ -237,12 +282,13 @@ LibFileResult moveBytes(HandleSlot& s, std::int64_t start, std::int64_t end, std
     }
     unsigned char* buffer = engine().work.data();
     std::int64_t chunk = kWorkBufferSize;
-    bool workBuffer = true;
-    if (end - start > kWorkBufferSize && s.cache.attached()) {
-        s.cache.dropAll();
-        buffer = s.cache.memory();
-        chunk = s.cache.memorySize();
-        workBuffer = false;
+    if (end - start > kWorkBufferSize) {
+        std::unique_ptr<unsigned char[]>& big = engine().moveBuffer;
+        if (!big) {
+            big = std::make_unique<unsigned char[]>(kMoveBufferSize);
+        }
+        buffer = big.get();
+        chunk = kMoveBufferSize;
     }
     LibFileResult rc = LF_OK;
     if (d > 0) {
@@ -259,11 +305,27 @@ LibFileResult moveBytes(HandleSlot& s, std::int64_t start, std::int64_t end, std
         }
     }
     // Also after a failure: the pages may no longer match the file.
-    if (workBuffer && s.cache.attached()) {
+    if (s.cache.attached()) {
         s.cache.dropPages(std::min(start, start + d) / PageCache::kPageSize,
                           (std::max(end, end + d) - 1) / PageCache::kPageSize);
     }
     return rc;
+}
+
+// After the file was made longer: an exclusive handle closes and reopens it when asked to.
+LibFileResult reopenAfterExtend(HandleSlot& s) {
+    if (s.openedShared || !engine().reopenAfterExtend) {
+        return LF_OK;
+    }
+    if (!s.file->close()) {
+        return LF_CLOSE_FAILED;
+    }
+    auto reopened = engine().opener(s.path, FileAccess::ReadWrite, platform::ShareMode::Exclusive);
+    if (!reopened) {
+        return LF_OPEN_FAILED;
+    }
+    s.file = std::move(reopened);
+    return LF_OK;
 }
 
 // Appends `size` zero bytes; `oldEnd` receives the end of the file before them. A file that
@@ -286,18 +348,7 @@ LibFileResult extend(HandleSlot& s, std::int64_t size, std::int64_t minEnd, std:
         }
         left -= n;
     }
-    if (!s.openedShared && engine().reopenAfterExtend) {
-        if (!s.file->close()) {
-            return LF_CLOSE_FAILED;
-        }
-        auto reopened =
-            engine().opener(s.path, FileAccess::ReadWrite, platform::ShareMode::Exclusive);
-        if (!reopened) {
-            return LF_OPEN_FAILED;
-        }
-        s.file = std::move(reopened);
-    }
-    return LF_OK;
+    return reopenAfterExtend(s);
 }
 
 // --- header ---
@@ -330,8 +381,8 @@ LibFileResult readHeaderLocked(HandleSlot& s, LibFileHeader& h) {
     return LF_OK;
 }
 
-// Writes the header and releases the header lock, whatever the write gave.
-LibFileResult writeHeaderUnlock(HandleSlot& s, const LibFileHeader& h) {
+// Writes the header, keeping the header lock.
+LibFileResult writeHeader(HandleSlot& s, const LibFileHeader& h) {
     unsigned char raw[kLibFileHeaderSize];
     encodeHeader(h, raw);
     if (s.cache.attached()) {
@@ -349,6 +400,12 @@ LibFileResult writeHeaderUnlock(HandleSlot& s, const LibFileHeader& h) {
             s.cache.drop(slot);
         }
     }
+    return rc;
+}
+
+// Writes the header and releases the header lock, whatever the write gave.
+LibFileResult writeHeaderUnlock(HandleSlot& s, const LibFileHeader& h) {
+    LibFileResult rc = writeHeader(s, h);
     LibFileResult unlocked = releaseHeader(s);
     return rc != LF_OK ? rc : unlocked;
 }
@@ -473,12 +530,15 @@ void zeroKeyTail(LibFileEntry& e) {
     std::memset(e.key + n, 0, kLibFileKeyField - n);
 }
 
-// Grows a full index by up to its own size. `changed` is set once the data area starts to
-// move: from then on a failure still writes the header back.
-LibFileResult growIndex(HandleSlot& s, LibFileHeader& h, bool& changed) {
-    if (h.capacity >= kLibFileMaxCapacity) {
-        return LF_INDEX_FULL;
-    }
+// The slots a full index of `capacity` slots grows by.
+std::int32_t growthOf(std::int32_t capacity) {
+    // An index of no slots grows by one, or it would never grow.
+    return std::min({std::max(capacity, 1), kGrowthLimit, kLibFileMaxCapacity - capacity});
+}
+
+// Grows the index by g slots, moving the whole data area. `changed` is set once the data
+// area starts to move: from then on a failure still writes the header back.
+LibFileResult growIndexBy(HandleSlot& s, LibFileHeader& h, std::int32_t g, bool& changed) {
     std::int64_t end = 0;
     if (!s.file->seekEnd(end)) {
         return LF_SEEK_FAILED;
@@ -495,9 +555,6 @@ LibFileResult growIndex(HandleSlot& s, LibFileHeader& h, bool& changed) {
     if (LibFileResult rc = unlockRange(s, dataStart, end - dataStart)) {
         return rc;
     }
-    // An index of no slots grows by one, or it would never grow.
-    std::int32_t g =
-        std::min({std::max(h.capacity, 1), kGrowthLimit, kLibFileMaxCapacity - h.capacity});
     std::int64_t oldEnd = 0;
     if (LibFileResult rc = extend(s, std::int64_t{kLibFileEntrySize} * g, dataStart, oldEnd)) {
         return rc;
@@ -508,6 +565,14 @@ LibFileResult growIndex(HandleSlot& s, LibFileHeader& h, bool& changed) {
     }
     h.capacity += g;
     return LF_OK;
+}
+
+// Grows a full index by up to its own size.
+LibFileResult growIndex(HandleSlot& s, LibFileHeader& h, bool& changed) {
+    if (h.capacity >= kLibFileMaxCapacity) {
+        return LF_INDEX_FULL;
+    }
+    return growIndexBy(s, h, growthOf(h.capacity), changed);
 }
 
 // Ends an index operation that changed (or may have changed) the index.
@@ -528,6 +593,269 @@ void resetSlot(HandleSlot& s) {
     s.path.clear();
     s.readOnly = s.openedShared = s.shared = false;
     s.cache.detach();
+    s.batch = Batch{};
+}
+
+// --- batches ---
+
+// One transfer of a whole range, straight to the file: the index a batch merges is read and
+// written with one call each. Cached pages the write touches are dropped.
+LibFileResult readWhole(HandleSlot& s, std::int64_t pos, void* buffer, std::int64_t length) {
+    if (!s.file->seek(pos)) {
+        return LF_SEEK_FAILED;
+    }
+    return s.file->read(buffer, length) == length ? LF_OK : LF_READ_FAILED;
+}
+
+LibFileResult writeWhole(HandleSlot& s, std::int64_t pos, const void* buffer, std::int64_t length) {
+    LibFileResult rc = LF_OK;
+    if (!s.file->seek(pos)) {
+        rc = LF_SEEK_FAILED;
+    } else if (s.file->write(buffer, length) != length) {
+        rc = LF_WRITE_FAILED;
+    }
+    if (s.cache.attached() && length > 0) {
+        s.cache.dropPages(pos / PageCache::kPageSize, (pos + length - 1) / PageCache::kPageSize);
+    }
+    return rc;
+}
+
+// Writes the body space the batch holds to the end of the file. A failed write keeps it, to
+// be written again from the same place.
+LibFileResult flushTail(HandleSlot& s, Batch& b) {
+    if (b.tail.empty()) {
+        return LF_OK;
+    }
+    const auto size = static_cast<std::int64_t>(b.tail.size());
+    LibFileResult rc = writeWhole(s, b.tailStart, b.tail.data(), size);
+    if (rc != LF_OK) {
+        return rc;
+    }
+    b.tailStart += size;
+    b.tail.clear();
+    return reopenAfterExtend(s);
+}
+
+// Reads the file's index for the batch, once.
+LibFileResult readIndex(HandleSlot& s, Batch& b) {
+    if (b.indexRead) {
+        return LF_OK;
+    }
+    b.index.resize(std::size_t{kLibFileEntrySize} * b.header.count);
+    LibFileResult rc = readWhole(s, libFileSlotOffset(0), b.index.data(),
+                                 static_cast<std::int64_t>(b.index.size()));
+    if (rc != LF_OK) {
+        b.index.clear();
+        return rc;
+    }
+    b.indexRead = true;
+    return LF_OK;
+}
+
+// The search of the file's index, on the batch's copy of it.
+LibFileResult searchIndex(HandleSlot& s, Batch& b, const char* key, SearchResult& r) {
+    r = SearchResult{};
+    if (LibFileResult rc = readIndex(s, b)) {
+        return rc;
+    }
+    auto keyAt = [&](std::int32_t slot) {
+        return reinterpret_cast<const char*>(b.index.data() +
+                                             std::size_t{kLibFileEntrySize} * slot + 20);
+    };
+    std::int32_t lo = 0, hi = b.header.count;  // the slot lies in [lo, hi]
+    while (lo < hi) {
+        std::int32_t mid = lo + (hi - lo) / 2;
+        if (compareKeys(keyAt(mid), key) < 0) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    r.slot = lo;
+    if (lo < b.header.count && compareKeys(keyAt(lo), key) == 0) {
+        r.found = true;
+        r.entry = decodeEntry(b.index.data() + std::size_t{kLibFileEntrySize} * lo);
+        r.entry.position = lo;
+        r.entry.stamp = b.header.generation;
+    }
+    return LF_OK;
+}
+
+// Locks and reads the header for a new batch, unless one is in progress.
+LibFileResult startBatch(HandleSlot& s) {
+    Batch& b = s.batch;
+    if (b.active) {
+        return LF_OK;
+    }
+    if (s.shared && Clock::now() < b.nextLock) {
+        // The last batch held the header for its whole time: others waiting for the lock
+        // get their turn before this handle takes it again.
+        std::this_thread::sleep_until(b.nextLock);
+    }
+    LibFileHeader h;
+    if (LibFileResult rc = readHeaderLocked(s, h)) {
+        return rc;
+    }
+    b.active = true;
+    b.header = h;
+    b.grew = false;
+    b.capacity = h.capacity;
+    b.lastGrowthFrom = -1;
+    b.lastGrowthBy = 0;
+    b.lastGrowthData = 0;
+    b.tailStart = -1;
+    b.tail.clear();
+    b.index.clear();
+    b.indexRead = false;
+    b.pending.clear();
+    b.lockedAt = Clock::now();
+    return LF_OK;
+}
+
+// Grows the index in the file to the batch's capacity, with one move of the data area, and
+// fills the free slots as the last growth one by one would have left them.
+LibFileResult growForBatch(HandleSlot& s, Batch& b, LibFileHeader& h) {
+    bool changed = false;
+    LibFileResult rc = growIndexBy(s, h, b.capacity - h.capacity, changed);
+    b.grew = b.grew || changed;
+    if (rc != LF_OK) {
+        return rc;
+    }
+    const std::int64_t used = h.count + std::int64_t{b.pending.size()};
+    const std::int64_t from = std::int64_t{kLibFileEntrySize} * (used - b.lastGrowthFrom);
+    const std::int64_t size = std::int64_t{kLibFileEntrySize} * b.lastGrowthBy;
+    if (b.lastGrowthFrom < 0 || from >= size) {
+        return LF_OK;  // no free slot left
+    }
+    std::vector<unsigned char> stale(static_cast<std::size_t>(size - from));
+    const std::int64_t fromData = std::min(b.lastGrowthData, size) - from;
+    if (fromData > 0) {
+        rc = readWhole(s, libFileDataStart(h.capacity) + from, stale.data(), fromData);
+    }
+    if (rc == LF_OK) {
+        rc = writeWhole(s, libFileSlotOffset(used), stale.data(),
+                        static_cast<std::int64_t>(stale.size()));
+    }
+    return rc;
+}
+
+// The entries of the batch merged into the index from the first slot that changes, then the
+// header. A failure puts the old entries and the old count back.
+LibFileResult mergeBatch(HandleSlot& s, Batch& b, LibFileHeader h, LibFileBatchOutcome& outcome) {
+    const std::int32_t n = h.count;
+    const std::int32_t m = b.pending.size();
+    const std::int32_t first = b.pending.front().fileSlot;
+    // Every insert searched the index, so the batch holds it.
+    const unsigned char* old = b.index.data() + std::size_t{kLibFileEntrySize} * first;
+    const auto oldSize = static_cast<std::int64_t>(std::size_t{kLibFileEntrySize} * (n - first));
+    std::vector<unsigned char> merged(std::size_t{kLibFileEntrySize} * (n - first + m));
+    unsigned char* out = merged.data();
+    std::int32_t taken = first;  // file entries copied so far
+    // The file's index may be empty, and then holds no memory at all to copy from.
+    auto copyOld = [&](std::int32_t from, std::int32_t to) {
+        const std::size_t bytes = std::size_t{kLibFileEntrySize} * (to - from);
+        if (bytes > 0) {
+            std::memcpy(out, old + std::size_t{kLibFileEntrySize} * (from - first), bytes);
+            out += bytes;
+        }
+    };
+    b.pending.forEach([&](const BatchIndex::Item& item) {
+        copyOld(taken, item.fileSlot);
+        taken = item.fileSlot;
+        std::memcpy(out, item.raw, kLibFileEntrySize);
+        out += kLibFileEntrySize;
+    });
+    copyOld(taken, n);
+
+    LibFileResult rc = writeWhole(s, libFileSlotOffset(first), merged.data(),
+                                  static_cast<std::int64_t>(merged.size()));
+    if (rc == LF_OK) {
+        LibFileHeader done = h;
+        done.count = n + m;
+        done.generation = plusWrap(h.generation, 1);
+        rc = writeHeader(s, done);
+        if (rc == LF_OK) {
+            outcome = LibFileBatchOutcome::Stored;
+            return releaseHeader(s);
+        }
+    }
+    // Undo: the slots that were rewritten get their old entries, the header its old count
+    // (under a new generation: the index bytes have changed meanwhile).
+    LibFileResult undo = writeWhole(s, libFileSlotOffset(first), old, oldSize);
+    h.generation = plusWrap(h.generation, 1);
+    if (undo == LF_OK) {
+        undo = writeHeader(s, h);
+    }
+    outcome = undo == LF_OK ? LibFileBatchOutcome::Undone : LibFileBatchOutcome::Unknown;
+    releaseHeader(s);
+    return rc;
+}
+
+LibFileResult commitBatch(HandleSlot& s, LibFileBatchOutcome& outcome) {
+    outcome = LibFileBatchOutcome::Stored;
+    Batch& b = s.batch;
+    if (!b.active) {
+        return LF_OK;
+    }
+    const bool usedItsTime = s.shared && Clock::now() - b.lockedAt >= engine().batchHold;
+    LibFileHeader h = b.header;
+    LibFileResult rc = flushTail(s, b);
+    if (rc == LF_OK && b.capacity > h.capacity) {
+        rc = growForBatch(s, b, h);
+    }
+    if (rc != LF_OK) {
+        // Entries would point past the end of the file or into a data area that did not
+        // move: none goes in.
+        outcome = b.pending.empty() ? LibFileBatchOutcome::Stored : LibFileBatchOutcome::Undone;
+        rc = b.grew ? finishChanged(s, h, rc) : finishUnchanged(s, rc);
+    } else if (!b.pending.empty()) {
+        rc = mergeBatch(s, b, h, outcome);
+    } else {
+        rc = b.grew ? finishChanged(s, h, LF_OK) : finishUnchanged(s, LF_OK);
+    }
+    b.tailStart = -1;
+    b.tail.clear();
+    b.active = false;
+    b.pending.clear();
+    b.index.clear();
+    b.indexRead = false;
+    if (usedItsTime) {
+        b.nextLock = Clock::now() + engine().batchTurn;
+    }
+    return rc;
+}
+
+// Other index operations on a handle first commit its batch.
+LibFileResult settleBatch(HandleSlot& s) {
+    LibFileBatchOutcome outcome;
+    return commitBatch(s, outcome);
+}
+
+// A look-up in the file's index and the batch together.
+LibFileResult findInBatch(HandleSlot& s, LibFileEntry& entry) {
+    Batch& b = s.batch;
+    BatchIndex::Lookup pending = b.pending.find(entry.key);
+    LibFileEntry found;
+    if (pending.item != nullptr) {
+        found = decodeEntry(pending.item->raw);
+        found.position = pending.item->fileSlot + pending.less;
+        found.stamp = b.header.generation;
+    } else {
+        SearchResult r;
+        if (LibFileResult rc = searchIndex(s, b, entry.key, r)) {
+            return rc;
+        }
+        if (!r.found) {
+            return LF_NOT_FOUND;
+        }
+        found = r.entry;
+        found.position = r.slot + pending.less;
+    }
+    if (!toAbsolute(found, b.header.capacity)) {
+        return LF_READ_FAILED;
+    }
+    entry = found;
+    return LF_OK;
 }
 
 }  // namespace
@@ -664,17 +992,25 @@ LibFileResult LibFileClose(int handle) {
     if (!QV_REQUIRE(s.file != nullptr)) {
         return LF_CLOSE_FAILED;
     }
+    // A batch still in progress is committed; the file is closed whatever that gave.
+    LibFileResult committed = settleBatch(s);
     if (!s.file->close()) {
         return LF_CLOSE_FAILED;
     }
     resetSlot(s);
-    return LF_OK;
+    return committed;
 }
 
 LibFileResult LibFileReadHeader(int handle, LibFileHeader& header) {
     HandleSlot* s = openSlot(handle);
     if (!s) {
         return LF_SEEK_FAILED;
+    }
+    if (s->batch.active) {
+        header = s->batch.header;
+        header.count += s->batch.pending.size();
+        header.capacity = s->batch.capacity;
+        return LF_OK;
     }
     LibFileHeader h;
     if (LibFileResult rc = readHeaderLocked(*s, h)) {
@@ -689,6 +1025,13 @@ LibFileResult LibFileFind(int handle, LibFileEntry& entry) {
     if (!s) {
         entry.position = -1;
         return LF_SEEK_FAILED;
+    }
+    if (s->batch.active) {
+        LibFileResult rc = findInBatch(*s, entry);
+        if (rc != LF_OK) {
+            entry.position = -1;
+        }
+        return rc;
     }
     LibFileHeader h;
     if (LibFileResult rc = readHeaderLocked(*s, h)) {
@@ -722,6 +1065,9 @@ LibFileResult beginIndexChange(int handle, HandleSlot*& s, LibFileHeader& h) {
     }
     if (s->readOnly) {
         return LF_READ_ONLY;
+    }
+    if (LibFileResult rc = settleBatch(*s)) {
+        return rc;
     }
     return readHeaderLocked(*s, h);
 }
@@ -873,6 +1219,13 @@ LibFileResult LibFileReadData(int handle, const LibFileEntry& entry, std::int64_
     if (pos < 0) {
         return LF_SEEK_FAILED;
     }
+    // A body the batch still holds is read from the file once it is there.
+    Batch& b = s->batch;
+    if (!b.tail.empty() && pos + length > b.tailStart) {
+        if (LibFileResult rc = flushTail(*s, b)) {
+            return rc;
+        }
+    }
     return readBytes(*s, pos, buffer, length);
 }
 
@@ -889,6 +1242,20 @@ LibFileResult LibFileWriteData(int handle, const LibFileEntry& entry, std::int64
     if (pos < 0) {
         return LF_SEEK_FAILED;
     }
+    Batch& b = s->batch;
+    if (!b.tail.empty() && pos + length > b.tailStart) {
+        // A body of the batch goes into the space the batch holds; anything else reaching
+        // into that space finds it in the file first.
+        const std::int64_t tailEnd = b.tailStart + static_cast<std::int64_t>(b.tail.size());
+        if (pos >= b.tailStart && pos + length <= tailEnd) {
+            std::memcpy(b.tail.data() + (pos - b.tailStart), buffer,
+                        static_cast<std::size_t>(length));
+            return LF_OK;
+        }
+        if (LibFileResult rc = flushTail(*s, b)) {
+            return rc;
+        }
+    }
     return writeBytes(*s, pos, buffer, length);
 }
 
@@ -898,6 +1265,115 @@ LibFileResult LibFileUnlockRecord(int handle, const LibFileEntry& entry) {
         return LF_LOCK_FAILED;
     }
     return unlockRange(*s, entry.dataOffset, entry.dataLength);
+}
+
+LibFileResult LibFileBatchInsert(int handle, LibFileEntry& entry) {
+    HandleSlot* s = openSlot(handle);
+    if (!s) {
+        return LF_SEEK_FAILED;
+    }
+    if (s->readOnly) {
+        return LF_READ_ONLY;
+    }
+    if (LibFileResult rc = startBatch(*s)) {
+        return rc;
+    }
+    Batch& b = s->batch;
+    if (!keyStorable(entry) || entry.dataLength < 0) {
+        return LF_BAD_KEY;
+    }
+    char key[kLibFileKeyField];
+    std::memcpy(key, entry.key, sizeof key);
+    BatchIndex::Lookup pending = b.pending.find(key);
+    if (pending.item != nullptr) {
+        return LF_DUPLICATE;
+    }
+    SearchResult r;
+    if (LibFileResult rc = searchIndex(*s, b, key, r)) {
+        return rc;
+    }
+    if (r.found) {
+        return LF_DUPLICATE;
+    }
+    entry.position = r.slot + pending.less;
+
+    const std::int64_t dataStart = libFileDataStart(b.header.capacity);
+    if (b.tailStart < 0 &&
+        (entry.dataLength > 0 || b.header.count + b.pending.size() >= b.capacity)) {
+        std::int64_t end = 0;
+        if (!s->file->seekEnd(end)) {
+            return LF_SEEK_FAILED;
+        }
+        if (end < dataStart) {
+            return LF_READ_FAILED;  // the file is shorter than its own index
+        }
+        b.tailStart = end;
+    }
+    if (b.header.count + b.pending.size() >= b.capacity) {
+        // Where the inserts one by one would grow the index; the commit grows it in the file.
+        if (b.capacity >= kLibFileMaxCapacity) {
+            return LF_INDEX_FULL;
+        }
+        b.lastGrowthFrom = b.capacity;
+        b.lastGrowthBy = growthOf(b.capacity);
+        b.lastGrowthData = b.tailStart + static_cast<std::int64_t>(b.tail.size()) - dataStart;
+        b.capacity += b.lastGrowthBy;
+    }
+    std::int64_t bodyAt = 0;  // relative to the data area
+    if (entry.dataLength > 0) {
+        if (b.tail.size() >= kTailFlush) {
+            if (LibFileResult rc = flushTail(*s, b)) {
+                return rc;
+            }
+        }
+        const std::int64_t at = b.tailStart + static_cast<std::int64_t>(b.tail.size());
+        if (at + entry.dataLength > kMaxFileOffset) {
+            return LF_FILL_FAILED;  // offsets in the file are 32-bit
+        }
+        b.tail.resize(b.tail.size() + static_cast<std::size_t>(entry.dataLength));
+        bodyAt = at - dataStart;
+    }
+    entry.dataOffset = static_cast<std::int32_t>(bodyAt);
+    zeroKeyTail(entry);
+    entry.stamp = plusWrap(b.header.generation, 1);
+    BatchIndex::Item item;
+    encodeEntry(entry, item.raw);
+    item.fileSlot = r.slot;
+    b.pending.insert(item);
+    toAbsolute(entry, b.header.capacity);  // fits: the body lies inside the file
+    return lockRange(*s, entry.dataOffset, entry.dataLength);
+}
+
+LibFileResult LibFileCommitBatch(int handle, LibFileBatchOutcome* outcome) {
+    LibFileBatchOutcome local = LibFileBatchOutcome::Stored;
+    LibFileBatchOutcome& out = outcome ? *outcome : local;
+    out = LibFileBatchOutcome::Stored;
+    HandleSlot* s = openSlot(handle);
+    if (!s) {
+        return LF_SEEK_FAILED;
+    }
+    return commitBatch(*s, out);
+}
+
+int LibFileBatchSize(int handle) {
+    if (handle < 0 || handle >= kLibFileHandles || !engine().slots[handle].file) {
+        return -1;
+    }
+    const Batch& b = engine().slots[handle].batch;
+    return b.active ? b.pending.size() : -1;
+}
+
+bool LibFileBatchDue(int handle) {
+    if (handle < 0 || handle >= kLibFileHandles || !engine().slots[handle].file) {
+        return false;
+    }
+    const HandleSlot& s = engine().slots[handle];
+    return s.shared && s.batch.active && Clock::now() - s.batch.lockedAt >= engine().batchHold;
+}
+
+void LibFileSetBatchTimes(std::chrono::milliseconds hold, std::chrono::milliseconds turn) {
+    engine().batchHold = hold;
+    engine().batchTurn = turn;
 }
 
 void LibFileSetLockWait(const platform::LockWait& wait) {

@@ -8,9 +8,11 @@
 //
 // Between processes: a shared handle holds the header lock [0, 24) from the header read to
 // the header write of every index operation; insert and replace leave the body's range locked
-// until LibFileUnlockRecord; growing the index first waits for all record locks. An exclusive
-// handle locks nothing: nobody else can have the file open.
+// until LibFileUnlockRecord; growing the index first waits for all record locks. A batch of
+// inserts is one such operation (see below). An exclusive handle locks nothing: nobody else
+// can have the file open. docs/libfile.md tells the whole protocol.
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -80,7 +82,55 @@ LibFileResult LibFileWriteData(int handle, const LibFileEntry& entry, std::int64
                                std::int64_t length, const void* buffer);
 LibFileResult LibFileUnlockRecord(int handle, const LibFileEntry& entry);
 
+// --- Batched inserts ---
+//
+// A batch puts many keys into the index in one pass. LibFileBatchInsert checks and places each
+// key as LibFileInsert does (the same result per key, the same slot, body space and body
+// lock), but keeps the new entry in memory, and the bodies written into its space too (they
+// go to the file in large writes). LibFileCommitBatch then grows the index in the file where
+// the inserts one by one would have grown it, with one move of the data area, merges the
+// batch into the index with one write and writes the header once, raising the generation by
+// one. For a caller that writes each body before its next insert, the file is then the one
+// the same inserts one by one would have left, but for the generation and the stamps of the
+// new entries: one stamp per batch, the generation the commit writes. Body offsets handed out
+// during a batch hold until its commit (the data area may move then), as they hold until the
+// next insert one by one.
+//
+// A batch is one index operation: the header stays locked from the batch's first insert to
+// its commit, and LibFileFind, LibFileReadHeader and LibFileReadData on the handle see the
+// batch's entries and bodies. On a shared handle the caller commits as soon as
+// LibFileBatchDue says the batch has held the header lock for its time (100 ms unless set),
+// so that another process waiting for the lock gets it; after such a batch the handle lets a
+// short turn pass before it locks the header for the next one. On an exclusive handle a batch
+// may last as long as the caller likes.
+//
+// LibFileInsert, LibFileDelete, LibFileReplace and LibFileClose commit a batch in progress
+// first and give its failure as theirs; a caller that must know what became of the batch
+// commits it itself.
+
+// What a commit leaves in the index.
+enum class LibFileBatchOutcome {
+    Stored,   // every entry of the batch
+    Undone,   // none of them: the index is as before the batch (grown, if the batch grew it)
+    Unknown,  // undoing a failed commit failed as well: the index may be damaged
+};
+
+// In and out as for LibFileInsert; starts a batch (locking and reading the header) when the
+// handle has none in progress.
+LibFileResult LibFileBatchInsert(int handle, LibFileEntry& entry);
+// Writes the batch into the index and ends it; LF_OK without a batch. `outcome` tells what the
+// index holds afterwards, also when the result is a failure.
+LibFileResult LibFileCommitBatch(int handle, LibFileBatchOutcome* outcome = nullptr);
+// Entries of the batch in progress; -1 when the handle has none (or is not open).
+int LibFileBatchSize(int handle);
+// Whether the batch in progress on a shared handle has held the header lock for its time.
+bool LibFileBatchDue(int handle);
+
 // --- Settings of the engine as a whole (tests, tools and the benchmark use these) ---
+
+// How long a batch on a shared handle may hold the header lock, and the pause after such a
+// batch before the handle locks the header again (100 ms and 5 ms unless set).
+void LibFileSetBatchTimes(std::chrono::milliseconds hold, std::chrono::milliseconds turn);
 
 // How long waiting lock requests try before LF_LOCK_FAILED (10 rounds of 1 s unless set).
 void LibFileSetLockWait(const platform::LockWait& wait);

@@ -50,10 +50,6 @@ class PageCache {
     // Drops every cached page numbered first..last.
     void dropPages(std::int64_t first, std::int64_t last);
 
-    // All page memory as one buffer (its contents are lost to the cache: drop pages first).
-    unsigned char* memory() { return block_ + dataStart(); }
-    std::int64_t memorySize() const { return std::int64_t{pages_} * kPageSize; }
-
   private:
     void writeDescriptor(int slot, std::int64_t page, int valid);
     std::int64_t dataStart() const { return kHeaderCopy + std::int64_t{pages_} * kDescriptorSize; }

@@ -413,5 +413,58 @@ TEST(PartTypeRead, TotalsBeyondTheRecordAreItemErrors) {
     EXPECT_EQ(names.problem.message, kMsgPinNameAreaFull);
 }
 
+// The import reads part type after part type into one record, cleared in between: whatever an
+// item filled (also one rejected half way), the record is as a new one afterwards.
+TEST(PartTypeRead, ClearedRecordIsAsANewOne) {
+    auto bytes = [](const auto& table) {
+        return std::string(reinterpret_cast<const char*>(table.data()), sizeof table);
+    };
+    auto same = [&](const libtext::PartTypeRecord& a, const libtext::PartTypeRecord& b) {
+        bool signalPinsEqual = true;
+        for (int i = 0; i < libtext::kMaxSignalPins; ++i) {
+            signalPinsEqual = signalPinsEqual &&
+                              a.signalPins[i].pinNumber == b.signalPins[i].pinNumber &&
+                              a.signalPins[i].dimension == b.signalPins[i].dimension &&
+                              a.signalPins[i].signalName == b.signalPins[i].signalName;
+        }
+        return a.name == b.name && a.units == b.units && a.headerField10 == b.headerField10 &&
+               a.alphaPinCount == b.alphaPinCount && a.signalPinCount == b.signalPinCount &&
+               a.gateCount == b.gateCount && a.attributeCount == b.attributeCount &&
+               a.decalCount == b.decalCount && a.headerField9 == b.headerField9 &&
+               a.logicFamily == b.logicFamily && a.atLineText == b.atLineText &&
+               a.attributes == b.attributes && bytes(a.gates) == bytes(b.gates) &&
+               bytes(a.pins) == bytes(b.pins) && signalPinsEqual &&
+               bytes(a.alphaPinNames) == bytes(b.alphaPinNames) && a.pinNameText == b.pinNameText &&
+               bytes(a.decalNames) == bytes(b.decalNames) &&
+               bytes(a.gateDecalNames) == bytes(b.gateDecalNames) &&
+               a.pinsFilled() == b.pinsFilled() && a.attributeBytes() == b.attributeBytes() &&
+               a.pinNameBytes() == b.pinNameBytes();
+    };
+    std::string manyPins;
+    for (int i = 1; i <= 2048; ++i) {
+        manyPins += std::to_string(i) + ".1.B.N" + std::to_string(i) + "\n";
+    }
+    const std::string items[] = {
+        "P DA:DB:DC M LIN 2 2 1 2 7 9\n@?4LS\n\"A\" 1\nG:X:Y 1 2\n1.1.S.A 2.0.B.B\n"
+        "G:X 1 2\n1.1 2.0\nSIGPIN 3 1.5 VCC\nA1 B2\n",
+        "Q D I UND 0 2\nG0 2048\n" + manyPins + "G0 1\n1\n",  // rejected at the second gate
+        "R D I UND 0 0 0 3\nA1 A2 A1\n",                      // rejected: a name twice
+    };
+    libtext::PartTypeRecord fresh;
+    auto reused = std::make_unique<libtext::PartTypeRecord>();
+    for (const std::string& item : items) {
+        SCOPED_TRACE(item.substr(0, 20));
+        libtext::setUnitMode(libtext::kUnitNotSet);
+        MemoryFile file(item);
+        LineReader lines(file.get());
+        ASSERT_TRUE(lines.readLine());
+        ItemProblem problem;
+        parsePartType(lines, 3, *reused, problem);
+        EXPECT_FALSE(same(*reused, fresh));
+        reused->clearFilled();
+        EXPECT_TRUE(same(*reused, fresh));
+    }
+}
+
 }  // namespace
 }  // namespace qv::libimport

@@ -137,6 +137,30 @@ TEST(PartTypeRecord, GatesAndPinsKeepTheirOrderAndLimits) {
     EXPECT_EQ(text(r->gateDecalNames[0][0]), "GA1");
 }
 
+// The gate being filled answers from the numbers its pins were added with; a gate changed by
+// hand since, or any other gate, from its pins themselves.
+TEST(PartTypeRecord, GateHasPinAgreesWithTheGatesPins) {
+    auto r = newRecord();
+    ASSERT_EQ(r->addGate(3, 0), RecordFill::Ok);
+    for (std::int16_t pin : {5, 2048, 1}) {
+        ASSERT_EQ(r->addPin(pin, 0, 'U', ""), RecordFill::Ok);
+    }
+    ASSERT_EQ(r->addGate(4, 0), RecordFill::Ok);
+    ASSERT_EQ(r->addPin(7, 0, 'U', ""), RecordFill::Ok);
+    ASSERT_EQ(r->addPin(5, 0, 'U', ""), RecordFill::Ok);
+    EXPECT_EQ(r->addPin(7, 0, 'U', ""), RecordFill::Duplicate);
+    for (std::int16_t pin : {-1, 0, 1, 2, 5, 7, 2048, 2049}) {
+        SCOPED_TRACE(pin);
+        EXPECT_EQ(r->gateHasPin(0, pin), pin == 5 || pin == 2048 || pin == 1);
+        EXPECT_EQ(r->gateHasPin(1, pin), pin == 7 || pin == 5);
+    }
+    // By hand: the open gate now starts one pin later, so pin 1 of the first gate is its own.
+    r->gates[0].pinCount = 2;
+    r->gates[1].pinCount = 5;
+    EXPECT_TRUE(r->gateHasPin(1, 1));
+    EXPECT_FALSE(r->gateHasPin(0, 1));
+}
+
 TEST(PartTypeRecord, PinTotalOverAllGatesIsLimited) {
     auto r = newRecord();
     ASSERT_EQ(r->addGate(2000, 0), RecordFill::Ok);

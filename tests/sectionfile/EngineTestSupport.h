@@ -73,6 +73,7 @@ class EngineTest : public ::testing::Test {
         LibFileSetOpener(nullptr);
         LibFileSetLockWait({3, std::chrono::milliseconds(20)});
         LibFileSetReopenAfterExtend(false);
+        LibFileSetBatchTimes(std::chrono::milliseconds(100), std::chrono::milliseconds(5));
     }
     void TearDown() override {
         LibFileInit();

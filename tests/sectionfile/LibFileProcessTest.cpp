@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -58,14 +59,19 @@ std::string processKey(int child, int i) {
 }
 
 class LibFileProcesses : public EngineTest {};
+class FourProcesses : public LibFileProcesses, public ::testing::WithParamInterface<bool> {};
 
-TEST_F(LibFileProcesses, FourProcessesInsertIntoOneSharedFile) {
+// Four processes store 2000 keys each, one by one or in batches (committed whenever a batch
+// has held the header for 20 ms), with the real lock waits.
+TEST_P(FourProcesses, InsertIntoOneSharedFile) {
+    const bool batched = GetParam();
     ASSERT_EQ(LibFileCreate(path, 256, 3), LF_OK);
     std::vector<pid_t> children;
     for (int c = 0; c < 4; ++c) {
         children.push_back(spawn([&, c] {
             LibFileInit();
             LibFileSetLockWait({});  // the real ten seconds: four processes contend
+            LibFileSetBatchTimes(20ms, 5ms);
             std::vector<unsigned char> cache(10240);
             int ro = 0, h = -1;
             // Two with a cache (the generation rule), two without; the fourth inserts
@@ -75,9 +81,27 @@ TEST_F(LibFileProcesses, FourProcessesInsertIntoOneSharedFile) {
             }
             for (int i = 0; i < 2000; ++i) {
                 std::string key = processKey(c, i);
-                if (LibFileResult rc = store(h, key, bodyFor(key, 200 + (i * 37) % 401))) {
-                    return 10 + rc;
+                std::string body = bodyFor(key, 200 + (i * 37) % 401);
+                if (!batched) {
+                    if (LibFileResult rc = store(h, key, body)) {
+                        return 10 + rc;
+                    }
+                    continue;
                 }
+                LibFileEntry e = entryFor(key, static_cast<int>(body.size()));
+                if (LibFileResult rc = LibFileBatchInsert(h, e)) {
+                    return 30 + rc;
+                }
+                if (LibFileWriteData(h, e, 0, e.dataLength, body.data()) ||
+                    LibFileUnlockRecord(h, e)) {
+                    return 4;
+                }
+                if (LibFileBatchDue(h) && LibFileCommitBatch(h) != LF_OK) {
+                    return 5;
+                }
+            }
+            if (LibFileCommitBatch(h) != LF_OK) {
+                return 6;
             }
             return LibFileClose(h) == LF_OK ? 0 : 3;
         }));
@@ -98,6 +122,59 @@ TEST_F(LibFileProcesses, FourProcessesInsertIntoOneSharedFile) {
             ASSERT_EQ(fetch(h, key), bodyFor(key, 200 + (i * 37) % 401)) << key;
         }
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(OneByOneAndBatched, FourProcesses, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Batched" : "OneByOne");
+                         });
+
+// A process that batches without a pause between its inserts still lets a process waiting for
+// the header in between its batches: each look-up of the other process gets the lock within
+// its wait (ten tries, 100 ms apart), while the batches hold it for 50 ms each. Without the
+// turn after each batch the other process would wait in vain.
+TEST_F(LibFileProcesses, ProcessWaitingForTheHeaderIsServedBetweenBatches) {
+    ASSERT_EQ(LibFileCreate(path, 4096, 3), LF_OK);
+    LibFileSetBatchTimes(50ms, 5ms);
+    int h = open(path, 1);
+    LibFileEntry first = entryFor("A", 1);
+    ASSERT_EQ(LibFileBatchInsert(h, first), LF_OK);
+    ASSERT_EQ(LibFileCommitBatch(h), LF_OK);
+
+    Channel started;
+    pid_t child = spawn([&] {
+        LibFileInit();
+        LibFileSetLockWait({10, 100ms});
+        int ro = 1, ch = -1;
+        if (LibFileOpen(path, 1, 0, nullptr, ro, ch) != LF_OK) {
+            return 2;
+        }
+        started.send();
+        for (int i = 0; i < 8; ++i) {
+            LibFileEntry e = entryFor("A");
+            if (LibFileResult rc = LibFileFind(ch, e)) {
+                return 10 + rc;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        return 0;
+    });
+    ASSERT_TRUE(started.receive());
+    int status = -1;
+    for (int i = 0; status == -1; ++i) {
+        LibFileEntry e = entryFor(keyNumber(i % 100000), 8);
+        LibFileResult rc = LibFileBatchInsert(h, e);
+        ASSERT_TRUE(rc == LF_OK || rc == LF_DUPLICATE || rc == LF_INDEX_FULL) << rc;
+        if (LibFileBatchDue(h)) {
+            ASSERT_EQ(LibFileCommitBatch(h), LF_OK);
+            int st = 0;
+            if (::waitpid(child, &st, WNOHANG) == child) {
+                status = WIFEXITED(st) ? WEXITSTATUS(st) : 128;
+            }
+        }
+    }
+    ASSERT_EQ(LibFileCommitBatch(h), LF_OK);
+    EXPECT_EQ(status, 0);
 }
 
 TEST_F(LibFileProcesses, InsertedBodyStaysLockedUntilUnlocked) {
