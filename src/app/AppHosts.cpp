@@ -43,10 +43,18 @@ void CQuorvaneApp::installLayoutProgramPath() {
     });
 }
 
-void CQuorvaneApp::installImportLog() {
+void CQuorvaneApp::installFileViewers() {
+    // Every file the program shows, the import log among them, opens in the editor of the
+    // settings as it stands at the moment of showing.
+    fileViewer_ = std::make_unique<shell::EditorFileViewer>([this] { return editor; });
+    shell::setFileViewer(fileViewer_.get());
     importLog_ = std::make_unique<libtext::EditorLogHost>(
-        [this] { return vdClient_.getProjectDir().value_or(""); }, [this] { return editor; });
+        [this] { return vdClient_.getProjectDir().value_or(""); });
     libtext::setImportLogHost(importLog_.get());
+}
+
+workflows::OutsideToolSettings CQuorvaneApp::outsideToolSettings() const {
+    return {unusedPinsNetName, ecoRegisteredParts, ecoRegisteredAttributes, exportVersion()};
 }
 
 bool CQuorvaneApp::selectionActionsHasWindow() const {

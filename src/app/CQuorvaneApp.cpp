@@ -154,12 +154,15 @@ CQuorvaneApp::CQuorvaneApp() {
         }
     }
     installLayoutProgramPath();
-    installImportLog();
+    installFileViewers();
 }
 
 CQuorvaneApp::~CQuorvaneApp() {
     if (&libtext::importLogHost() == importLog_.get()) {
         libtext::setImportLogHost(nullptr);
+    }
+    if (&shell::fileViewer() == fileViewer_.get()) {
+        shell::setFileViewer(nullptr);
     }
     shell::SetLayoutProgramPathProvider(nullptr);
     if (theApp == this) {

@@ -18,6 +18,8 @@
 #include "probing/ProbeContext.h"
 #include "schematic_client/SchematicHost.h"
 #include "schematic_client/VDClient.h"
+#include "shell/FileViewer.h"
+#include "workflows/WorkflowHost.h"
 
 namespace qv::app {
 
@@ -63,7 +65,8 @@ enum class StartupResult {
 // so they are made before the rest of the object and destroyed after it.
 class CQuorvaneApp : private schematic_client::SchematicHost,
                      private layout_client::LayoutHost,
-                     private probing::ProbeContext {
+                     private probing::ProbeContext,
+                     private workflows::WorkflowHost {
   public:
     CQuorvaneApp();
     ~CQuorvaneApp() override;
@@ -89,6 +92,7 @@ class CQuorvaneApp : private schematic_client::SchematicHost,
     void notifyModelChanged();
     // The application as cross-probing sees it.
     probing::ProbeContext& probeContext() { return *this; }
+    workflows::WorkflowHost& workflowHost() { return *this; }
 
     // Settings. Pages and dialogs read and change them directly. Their sections, keys and
     // defaults are in the one table that construction, LoadSettings and SaveSettings walk.
@@ -155,7 +159,7 @@ class CQuorvaneApp : private schematic_client::SchematicHost,
     void installLayoutProgramPath();
     // The import log goes to the schematic editor's project folder and is shown in the user's
     // editor.
-    void installImportLog();
+    void installFileViewers();
 
     // What the clients and cross-probing ask of the program.
     bool selectionActionsHasWindow() const override;
@@ -170,6 +174,7 @@ class CQuorvaneApp : private schematic_client::SchematicHost,
     void layoutPositionsChanged() override;
     void layoutDocumentSaved(const std::string& path) override;
     void schematicEditorGone() override;
+    workflows::OutsideToolSettings outsideToolSettings() const override;
     void layoutApplicationGone() override;
 
     schematic_client::VDClient vdClient_{*this};
@@ -177,6 +182,7 @@ class CQuorvaneApp : private schematic_client::SchematicHost,
     crossprobe::CrossTable crossTable_;
     MainWindow* mainWindow_ = nullptr;
     SheetModel* sheet_ = nullptr;
+    std::unique_ptr<shell::FileViewer> fileViewer_;
     std::unique_ptr<libtext::ImportLogHost> importLog_;
 
     std::string libraryName_;

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "platform/Files.h"
-#include "platform/Process.h"
+#include "shell/FileViewer.h"
 #include "shell/ShowMessage.h"
 #include "shell/StdDialog.h"
 #include "shell/StringTable.h"
@@ -31,32 +31,17 @@ PrintLogHost& defaultHost() {
     return host;
 }
 
-constexpr std::string_view kDefaultEditor = "notepad";
-
 }  // namespace
 
-EditorLogHost::EditorLogHost(std::function<std::string()> projectDirectory,
-                             std::function<std::string()> editorCommand)
-    : projectDirectory_(std::move(projectDirectory)), editorCommand_(std::move(editorCommand)) {}
+EditorLogHost::EditorLogHost(std::function<std::string()> projectDirectory)
+    : projectDirectory_(std::move(projectDirectory)) {}
 
 std::string EditorLogHost::projectDirectory() {
     return projectDirectory_ ? projectDirectory_() : std::string();
 }
 
 void EditorLogHost::showLog(const std::string& path) {
-    std::string command = editorCommand_ ? editorCommand_() : std::string();
-    std::vector<std::string> argv = platform::splitCommandLine(command);
-    if (argv.empty()) {
-        argv = platform::splitCommandLine(kDefaultEditor);
-    }
-    // The path is an argument of its own, whatever blanks it holds.
-    argv.push_back(path);
-    std::string error;
-    if (!platform::startDetached(argv, &error)) {
-        shell::StdDialog dialog;
-        dialog.DisplayMessage("Could not start the editor " + argv.front() + ": " + error,
-                              shell::kMsgWarning);
-    }
+    shell::fileViewer().show(path);
 }
 
 PrintLogHost::PrintLogHost(std::string projectDirectory)

@@ -23,18 +23,16 @@ class ImportLogHost {
     virtual void showLog(const std::string& path) = 0;
 };
 
-// Starts the user's editor on the log: the configured editor command (default "notepad"),
-// split into words, with the log path appended as an argument of its own.
+// Shows the log the way the program shows every file: through the file viewer in use (the
+// user's editor in the window program).
 class EditorLogHost : public ImportLogHost {
   public:
-    EditorLogHost(std::function<std::string()> projectDirectory,
-                  std::function<std::string()> editorCommand);
+    explicit EditorLogHost(std::function<std::string()> projectDirectory);
     std::string projectDirectory() override;
     void showLog(const std::string& path) override;
 
   private:
     std::function<std::string()> projectDirectory_;
-    std::function<std::string()> editorCommand_;
 };
 
 // Copies the log to a stream (standard output by default), for command-line use.

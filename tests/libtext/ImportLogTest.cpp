@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "TestSupport.h"
+#include "shell/FileViewer.h"
 #include "shell/StdDialog.h"
 #include "support/FakeDesktop.h"
 
@@ -65,7 +66,9 @@ TEST(ImportLog, ShowStartsTheDefaultEditorWithThePathAsOneArgument) {
     writeFakeEditor(bin + "/notepad", dir.file("args"));
     test::ScopedEnv path("PATH", bin + ":" + std::getenv("PATH"));
 
-    EditorLogHost host([&] { return project; }, [] { return std::string(); });
+    shell::EditorFileViewer viewer([] { return std::string(); });
+    shell::FileViewer* previousViewer = shell::setFileViewer(&viewer);
+    EditorLogHost host([&] { return project; });
     ImportLogHost* previous = setImportLogHost(&host);
     ASSERT_EQ(OpenImportLog(), 0);
     countImportLogProblem();
@@ -78,26 +81,30 @@ TEST(ImportLog, ShowStartsTheDefaultEditorWithThePathAsOneArgument) {
     EXPECT_EQ(readFile(project + "rizoriz.err"), "");
     CloseImportLog();
     setImportLogHost(previous);
+    shell::setFileViewer(previousViewer);
 }
 
 TEST(ImportLog, ConfiguredEditorCommandKeepsItsOwnArguments) {
     TempDir dir;
     writeFakeEditor(dir.file("ed"), dir.file("args"));
-    EditorLogHost host([&] { return dir.path() + "/"; },
-                       [&] { return "\"" + dir.file("ed") + "\" -n"; });
+    shell::EditorFileViewer viewer([&] { return "\"" + dir.file("ed") + "\" -n"; });
+    shell::FileViewer* previousViewer = shell::setFileViewer(&viewer);
+    EditorLogHost host([&] { return dir.path() + "/"; });
     ImportLogHost* previous = setImportLogHost(&host);
     ASSERT_EQ(OpenImportLog(), 0);
     ShowImportLog();
     EXPECT_EQ(waitForFile(dir.file("args")), "-n\n" + dir.file("rizoriz.err") + "\n");
     CloseImportLog();
     setImportLogHost(previous);
+    shell::setFileViewer(previousViewer);
 }
 
 TEST(ImportLog, EditorThatCannotStartIsReported) {
     TempDir dir;
     test::FakeDesktop desktop;
-    EditorLogHost host([&] { return dir.path() + "/"; },
-                       [&] { return dir.file("no-such-editor"); });
+    shell::EditorFileViewer viewer([&] { return dir.file("no-such-editor"); });
+    shell::FileViewer* previousViewer = shell::setFileViewer(&viewer);
+    EditorLogHost host([&] { return dir.path() + "/"; });
     ImportLogHost* previous = setImportLogHost(&host);
     ASSERT_EQ(OpenImportLog(), 0);
     ShowImportLog();
@@ -106,6 +113,7 @@ TEST(ImportLog, EditorThatCannotStartIsReported) {
     EXPECT_EQ(desktop.boxes[0].icon, shell::BoxIcon::Exclamation);
     CloseImportLog();
     setImportLogHost(previous);
+    shell::setFileViewer(previousViewer);
 }
 
 TEST(ImportLog, MissingFileGoesToStandardOutputAndCannotBeShown) {
