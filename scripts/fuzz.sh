@@ -33,10 +33,12 @@ cmake --build --preset fuzz --target "${targets[@]/%/_fuzzer}"
 
 # Limits per target. A cross reference file of one component with thousands of instances
 # loads slowly, so its inputs stay small enough for that not to stall the run; section files
-# need room for an index of a few hundred entries.
+# need room for an index of a few hundred entries. The text files' seeds are short: their
+# targets try inputs up to the limit from the start rather than growing towards it.
 options() {
     case "$1" in
-        crosstable) echo "-max_len=4096 -timeout=10" ;;
+        crosstable) echo "-max_len=4096 -len_control=0 -timeout=10" ;;
+        profile | registry) echo "-max_len=4096 -len_control=0 -timeout=10" ;;
         sectionfile) echo "-max_len=16384 -timeout=10" ;;
         *) echo "-timeout=10" ;;
     esac
@@ -51,10 +53,12 @@ for t in "${targets[@]}"; do
     log="$out/logs/$t.log"
     echo "fuzz: $t for ${seconds}s (log: $log)"
     status=0
+    started=$SECONDS
     # shellcheck disable=SC2046  # the options are separate words
     "$out/bin/${t}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 $(options "$t") \
         -artifact_prefix="$out/findings/$t/" "$out/corpus/$t" "tests/data/fuzz/$t" \
         >"$log" 2>&1 || status=$?
+    took=$((SECONDS - started))
     last=$(grep -E '^#[0-9]+' "$log" | tail -n 1 || true)
     field() { sed -nE "s/.*[[:space:]]$1: ([0-9]+).*/\1/p" <<<"$last"; }
     execs=$(sed -nE 's/^stat::number_of_executed_units: ([0-9]+)/\1/p' "$log")
@@ -66,7 +70,7 @@ for t in "${targets[@]}"; do
     else
         result="no finding"
     fi
-    summary+=("$(printf '%-12s %6ss %12s %8s %6s %7s %12s  %s' "$t" "$seconds" "${execs:-?}" \
+    summary+=("$(printf '%-12s %6ss %12s %8s %6s %7s %12s  %s' "$t" "$took" "${execs:-?}" \
         "${speed:-?}" "$(field cov)" "$(field ft)" "${corpus:-?}" "$result")")
 done
 

@@ -1,6 +1,8 @@
 #include "RegistryInput.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "ProfileChecks.h"
 #include "ScratchFile.h"
@@ -25,9 +27,12 @@ RegistryRun registryFuzzInput(const std::uint8_t* data, std::size_t size) {
     }
     const platform::Registry registry(gFile->path());
     IniAccess ini;
-    // The registry has no listing of its own: its file is an initialization file.
+    // The registry has no listing of its own: its file is an initialization file. A key line
+    // with no name ("=value") is no value the registry can name: an empty value name means "@".
     ini.keys = [&](std::string_view keyPath) {
-        return platform::Profile(registry.path()).keys(keyPath);
+        std::vector<std::string> names = platform::Profile(registry.path()).keys(keyPath);
+        names.erase(std::remove(names.begin(), names.end(), std::string()), names.end());
+        return names;
     };
     ini.read = [&](std::string_view keyPath, std::string_view name) {
         return registry.read(keyPath, name);
