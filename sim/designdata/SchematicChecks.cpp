@@ -1,0 +1,308 @@
+#include "designdata/SchematicChecks.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "designdata/Names.h"
+#include "designdata/Numbers.h"
+#include "designdata/SheetFile.h"
+
+namespace qv::designdata {
+namespace {
+
+// "file:line", or "file" for an object made in code.
+std::string where(const std::string& file, int line) {
+    return line > 0 ? file + ":" + std::to_string(line) : file;
+}
+
+// Length of the decimal number without leading zeros at text[pos]; 0 when there is none.
+size_t numberLength(std::string_view text, size_t pos) {
+    size_t n = 0;
+    while (pos + n < text.size() && text[pos + n] >= '0' && text[pos + n] <= '9') {
+        ++n;
+    }
+    return (n > 1 && text[pos] == '0') ? 0 : n;
+}
+
+// What one reference designator has used so far.
+struct RefdesUse {
+    std::string partType;
+    std::string partTypeWhere;
+    std::map<std::string, std::string> gates;  // gate -> where first used
+    std::set<std::string> pins;
+};
+
+class DesignChecker {
+  public:
+    explicit DesignChecker(const SchematicDesign& design) : design_(design) {}
+    Result<void> run();
+
+  private:
+    Result<void> checkInstance(const Instance& instance, int sheet);
+    Result<void> checkInstanceNames(const Instance& instance);
+    Result<void> checkRefdes(const Instance& instance);
+    Result<void> checkNet(const SchematicNet& net, int sheet);
+    Result<void> checkConnection(const Connection& c, int sheet);
+    Error fault(int line, std::string_view text) const { return errorAt(file_, line, text); }
+
+    const SchematicDesign& design_;
+    std::string file_;                                  // the sheet file being checked
+    std::unordered_map<std::string, std::string> ids_;  // id -> where
+    std::unordered_map<std::string, RefdesUse> refdes_;
+    std::unordered_map<std::string, std::string> pinsWired_;  // "id\npin" -> where
+    std::unordered_map<std::string, std::string> labels_;     // label -> net
+};
+
+Result<void> DesignChecker::run() {
+    if (!isDesignName(design_.name)) {
+        return Error{"\"" + design_.name + "\" cannot be the name of a design"};
+    }
+    if (design_.sheets.empty()) {
+        return Error{"design " + design_.name + " has no sheet"};
+    }
+    for (size_t s = 0; s < design_.sheets.size(); ++s) {
+        const int number = static_cast<int>(s + 1);
+        file_ = sheetFileName(design_.name, number);
+        for (const Instance& instance : design_.sheets[s].instances) {
+            if (Result<void> r = checkInstance(instance, number); !r) {
+                return r;
+            }
+        }
+    }
+    for (size_t s = 0; s < design_.sheets.size(); ++s) {
+        const int number = static_cast<int>(s + 1);
+        file_ = sheetFileName(design_.name, number);
+        std::set<std::string> names;
+        for (const SchematicNet& net : design_.sheets[s].nets) {
+            if (!names.insert(net.name).second) {
+                return fault(net.line, "net " + net.name + " is given twice on this sheet");
+            }
+            if (Result<void> r = checkNet(net, number); !r) {
+                return r;
+            }
+        }
+    }
+    return {};
+}
+
+Result<void> DesignChecker::checkInstance(const Instance& instance, int sheet) {
+    int idSheet = 0;
+    if (!isInstanceIdForm(instance.id, idSheet)) {
+        return fault(instance.line,
+                     "instance id \"" + instance.id + "\" is not of the form $<sheet>I<number>");
+    }
+    if (idSheet != sheet) {
+        return fault(instance.line, "instance id " + instance.id + " does not name sheet " +
+                                        std::to_string(sheet));
+    }
+    auto [it, fresh] = ids_.emplace(instance.id, where(file_, instance.line));
+    if (!fresh) {
+        return fault(instance.line,
+                     "instance id " + instance.id + " is used twice (first at " + it->second + ")");
+    }
+    if (Result<void> r = checkInstanceNames(instance); !r) {
+        return r;
+    }
+    return checkRefdes(instance);
+}
+
+Result<void> DesignChecker::checkInstanceNames(const Instance& instance) {
+    const std::string subject = "instance " + instance.id + ": ";
+    if (!isName(instance.refdes) || !isName(instance.partType)) {
+        return fault(instance.line, subject + "empty reference designator or part type");
+    }
+    if (instance.gate != "-" && !gateIndex(instance.gate)) {
+        return fault(instance.line, subject + "gate \"" + instance.gate +
+                                        "\" is neither a letter A to Z nor \"-\"");
+    }
+    std::set<std::string> seen;
+    for (const Attribute& a : instance.attributes) {
+        if (!isName(a.name) || hasLineFeed(a.value) || !seen.insert(a.name).second) {
+            return fault(instance.line, subject + "attribute \"" + a.name +
+                                            "\" is empty, given twice or holds a line feed");
+        }
+    }
+    seen.clear();
+    for (const InstancePin& p : instance.pins) {
+        if (!isName(p.number) || p.number.find('.') != std::string::npos || hasLineFeed(p.name)) {
+            return fault(p.line, subject + "pin number \"" + p.number + "\" is not valid");
+        }
+        if (!seen.insert(p.number).second) {
+            return fault(p.line, subject + "pin " + p.number + " is given twice");
+        }
+    }
+    return {};
+}
+
+Result<void> DesignChecker::checkRefdes(const Instance& instance) {
+    RefdesUse& use = refdes_[instance.refdes];
+    const std::string here = where(file_, instance.line);
+    if (use.partType.empty()) {
+        use.partType = instance.partType;
+        use.partTypeWhere = here;
+    } else if (use.partType != instance.partType) {
+        return fault(instance.line, instance.refdes + " is of part type " + instance.partType +
+                                        " here and of " + use.partType + " at " +
+                                        use.partTypeWhere);
+    }
+    const bool single = instance.gate == "-";
+    if (!use.gates.empty() && (use.gates.count("-") > 0) != single) {
+        return fault(instance.line, instance.refdes + " mixes the gate \"-\" with gate letters");
+    }
+    auto [gate, fresh] = use.gates.emplace(instance.gate, here);
+    if (!fresh) {
+        return fault(instance.line, (single ? instance.refdes + " has two instances"
+                                            : "gate " + instance.gate + " of " + instance.refdes +
+                                                  " is used twice") +
+                                        " (first at " + gate->second + ")");
+    }
+    for (const InstancePin& p : instance.pins) {
+        if (!use.pins.insert(p.number).second) {
+            return fault(p.line,
+                         "pin " + p.number + " of " + instance.refdes + " is on two instances");
+        }
+    }
+    return {};
+}
+
+Result<void> DesignChecker::checkNet(const SchematicNet& net, int sheet) {
+    if (!isName(net.name)) {
+        return fault(net.line, "a net without a name");
+    }
+    for (const Segment& segment : net.segments) {
+        if (hasLineFeed(segment.label)) {
+            return fault(segment.line, "a label holds a line feed");
+        }
+        if (!segment.label.empty()) {
+            auto [it, fresh] = labels_.emplace(segment.label, net.name);
+            if (!fresh && it->second != net.name) {
+                return fault(segment.line, "label " + segment.label + " is on nets " + it->second +
+                                               " and " + net.name);
+            }
+        }
+        for (const Connection& c : segment.connections) {
+            if (Result<void> r = checkConnection(c, sheet); !r) {
+                return r;
+            }
+        }
+    }
+    return {};
+}
+
+Result<void> DesignChecker::checkConnection(const Connection& c, int sheet) {
+    const int line = c.line;
+    const std::string subject = "CONN " + c.instanceId + " " + c.pinNumber + ": ";
+    const Instance* instance =
+        sheetOfInstance(c.instanceId) == sheet ? findInstance(design_, c.instanceId) : nullptr;
+    if (!instance) {
+        return fault(line, subject + "no instance " + c.instanceId + " on this sheet");
+    }
+    if (!findInstancePin(*instance, c.pinNumber)) {
+        return fault(line, subject + "instance " + c.instanceId + " has no pin " + c.pinNumber);
+    }
+    auto [it, fresh] = pinsWired_.emplace(c.instanceId + "\n" + c.pinNumber, where(file_, line));
+    if (!fresh) {
+        return fault(line, subject + "the pin is on two segments (first at " + it->second + ")");
+    }
+    return {};
+}
+
+// The pin numbers of a gate of a part type ("-": its only gate, or none).
+std::vector<std::string> gatePinNumbers(const PartTypeDefinition& partType, size_t gate) {
+    std::vector<std::string> numbers;
+    if (gate < partType.gates.size()) {
+        for (const PinDefinition& p : partType.gates[gate].pins) {
+            numbers.push_back(p.number);
+        }
+    }
+    return numbers;
+}
+
+Result<void> checkInstancePartType(const Instance& instance, const PartTypeDefinition& partType,
+                                   const std::string& file) {
+    const std::string subject = "instance " + instance.id + " (" + instance.refdes + "): ";
+    const size_t gates = partType.gates.size();
+    size_t gate = 0;
+    if (instance.gate == "-") {
+        if (gates > 1) {
+            return errorAt(file, instance.line,
+                           subject + "part type " + partType.name + " has " +
+                               std::to_string(gates) + " gates: a gate letter is needed");
+        }
+    } else {
+        std::optional<size_t> index = gateIndex(instance.gate);
+        if (gates <= 1 || !index || *index >= gates) {
+            return errorAt(file, instance.line,
+                           subject + "part type " + partType.name + " has no gate " +
+                               instance.gate + (gates <= 1 ? " (its gate is \"-\")" : ""));
+        }
+        gate = *index;
+    }
+    std::vector<std::string> expected = gatePinNumbers(partType, gate);
+    std::vector<std::string> actual;
+    for (const InstancePin& p : instance.pins) {
+        actual.push_back(p.number);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(actual.begin(), actual.end());
+    if (expected != actual) {
+        return errorAt(file, instance.line,
+                       subject + "its pin numbers are not those of gate " +
+                           (instance.gate == "-" ? std::string("A") : instance.gate) + " of " +
+                           partType.name);
+    }
+    return {};
+}
+
+}  // namespace
+
+bool isDesignName(std::string_view name) {
+    return isName(name) && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+bool isInstanceIdForm(std::string_view id, int& sheet) {
+    if (id.size() < 4 || id[0] != '$') {
+        return false;
+    }
+    const size_t sheetDigits = numberLength(id, 1);
+    const size_t i = 1 + sheetDigits;
+    if (sheetDigits == 0 || i >= id.size() || id[i] != 'I' ||
+        numberLength(id, i + 1) != id.size() - i - 1 || i + 1 == id.size()) {
+        return false;
+    }
+    std::optional<int> number = parseInteger(id.substr(1, sheetDigits), 1, 1 << 30);
+    if (!number) {
+        return false;
+    }
+    sheet = *number;
+    return true;
+}
+
+Result<void> validateDesign(const SchematicDesign& design) {
+    return DesignChecker(design).run();
+}
+
+Result<void> checkDesignPartTypes(const SchematicDesign& design,
+                                  const PartTypeDefinitions& partTypes) {
+    for (size_t s = 0; s < design.sheets.size(); ++s) {
+        const std::string file = sheetFileName(design.name, static_cast<int>(s + 1));
+        for (const Instance& instance : design.sheets[s].instances) {
+            const PartTypeDefinition* partType =
+                findPartTypeDefinition(partTypes, instance.partType);
+            if (!partType) {
+                return errorAt(file, instance.line,
+                               "instance " + instance.id + " (" + instance.refdes +
+                                   "): part type " + instance.partType + " is not defined");
+            }
+            if (Result<void> r = checkInstancePartType(instance, *partType, file); !r) {
+                return r;
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace qv::designdata

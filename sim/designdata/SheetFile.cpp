@@ -1,0 +1,195 @@
+#include "designdata/SheetFile.h"
+
+#include "designdata/Numbers.h"
+#include "designdata/TextLines.h"
+#include "designdata/Words.h"
+
+namespace qv::designdata {
+namespace {
+
+class SheetParser {
+  public:
+    SheetParser(std::string_view text, std::string_view design, int number)
+        : reader_(text, sheetFileName(design, number)), design_(design), number_(number) {}
+
+    Result<Sheet> parse();
+
+  private:
+    Result<void> parseHeader();
+    Result<void> expectLine(std::string_view keyword, size_t words, std::string_view form);
+    Result<void> parseInstance();
+    Result<void> parseNet();
+    Error endMissing(std::string_view block) const;
+
+    WordReader reader_;
+    std::string design_;
+    int number_;
+    Sheet sheet_;
+};
+
+Result<Sheet> SheetParser::parse() {
+    if (Result<void> header = parseHeader(); !header) {
+        return Error{header.error()};
+    }
+    while (reader_.next()) {
+        Result<void> block = Error{};
+        if (reader_.keyword() == "INSTANCE") {
+            block = parseInstance();
+        } else if (reader_.keyword() == "NET") {
+            block = parseNet();
+        } else {
+            block = reader_.error("expected INSTANCE or NET, found \"" + reader_.keyword() + "\"");
+        }
+        if (!block) {
+            return Error{block.error()};
+        }
+    }
+    if (reader_.failed()) {
+        return reader_.fault();
+    }
+    return std::move(sheet_);
+}
+
+Result<void> SheetParser::parseHeader() {
+    TextLines& lines = reader_.lines();
+    if (!lines.next() || lines.line() != kSheetHeader) {
+        return errorAt(reader_.fileName(), 1,
+                       "the first line is not \"" + std::string(kSheetHeader) + "\"");
+    }
+    if (Result<void> r = expectLine("DESIGN", 2, "DESIGN <design>"); !r) {
+        return r;
+    }
+    if (reader_.words()[1] != design_) {
+        return reader_.error("DESIGN " + reader_.words()[1] + " in the file of design " + design_);
+    }
+    if (Result<void> r = expectLine("SHEET", 2, "SHEET <number>"); !r) {
+        return r;
+    }
+    if (parseInteger(reader_.words()[1], 1, number_) != number_) {
+        return reader_.error("SHEET " + reader_.words()[1] + " in the file of sheet " +
+                             std::to_string(number_));
+    }
+    return {};
+}
+
+// Moves to the next line and checks that it is `keyword` with `words` words in all.
+Result<void> SheetParser::expectLine(std::string_view keyword, size_t words,
+                                     std::string_view form) {
+    if (!reader_.next()) {
+        return reader_.failed()
+                   ? reader_.fault()
+                   : reader_.error("the file ends before \"" + std::string(form) + "\"");
+    }
+    if (reader_.keyword() != keyword || reader_.words().size() != words) {
+        return reader_.error("expected \"" + std::string(form) + "\"");
+    }
+    return {};
+}
+
+Error SheetParser::endMissing(std::string_view block) const {
+    return reader_.failed() ? reader_.fault()
+                            : reader_.error(std::string(block) + " is not closed by END");
+}
+
+Result<void> SheetParser::parseInstance() {
+    const auto& w = reader_.words();
+    if (w.size() != 5) {
+        return reader_.error("expected \"INSTANCE <id> <refdes> <part type> <gate>\"");
+    }
+    Instance instance{w[1], w[2], w[3], w[4], {}, {}, reader_.line()};
+    const std::string opening = "INSTANCE " + instance.id;
+    while (reader_.next()) {
+        const std::string& key = reader_.keyword();
+        if (key == "END" && w.size() == 1) {
+            sheet_.instances.push_back(std::move(instance));
+            return {};
+        }
+        if (key == "ATTR" && w.size() == 3) {
+            instance.attributes.push_back({w[1], w[2]});
+        } else if (key == "PIN" && w.size() == 3) {
+            instance.pins.push_back({w[1], w[2], reader_.line()});
+        } else {
+            return reader_.error(
+                "expected \"ATTR <name> <value>\", \"PIN <number> <name>\" or "
+                "END in " +
+                opening);
+        }
+    }
+    return endMissing(opening);
+}
+
+Result<void> SheetParser::parseNet() {
+    const auto& w = reader_.words();
+    if (w.size() != 2) {
+        return reader_.error("expected \"NET <name>\"");
+    }
+    SchematicNet net{w[1], {}, reader_.line()};
+    const std::string opening = "NET " + net.name;
+    while (reader_.next()) {
+        const std::string& key = reader_.keyword();
+        if (key == "END" && w.size() == 1) {
+            sheet_.nets.push_back(std::move(net));
+            return {};
+        }
+        if (key == "SEGMENT" && w.size() <= 2) {
+            net.segments.push_back({w.size() == 2 ? w[1] : std::string(), {}, reader_.line()});
+        } else if (key == "CONN" && w.size() == 3) {
+            if (net.segments.empty()) {
+                return reader_.error("CONN before the first SEGMENT of " + opening);
+            }
+            net.segments.back().connections.push_back({w[1], w[2], reader_.line()});
+        } else {
+            return reader_.error(
+                "expected \"SEGMENT [<label>]\", \"CONN <instance id> <pin "
+                "number>\" or END in " +
+                opening);
+        }
+    }
+    return endMissing(opening);
+}
+
+}  // namespace
+
+std::string sheetFileName(std::string_view design, int number) {
+    return "SCH/" + std::string(design) + "." + std::to_string(number);
+}
+
+Result<Sheet> parseSheet(std::string_view text, std::string_view design, int number) {
+    return SheetParser(text, design, number).parse();
+}
+
+std::string writeSheet(const SchematicDesign& design, int number) {
+    std::string text(kSheetHeader);
+    text += '\n';
+    appendLine(text, "", {"DESIGN", design.name});
+    appendLine(text, "", {"SHEET", std::to_string(number)});
+    const Sheet* sheet = findSheet(design, number);
+    if (!sheet) {
+        return text;
+    }
+    for (const Instance& i : sheet->instances) {
+        appendLine(text, "", {"INSTANCE", i.id, i.refdes, i.partType, i.gate});
+        for (const Attribute& a : i.attributes) {
+            appendLine(text, "  ", {"ATTR", a.name, a.value});
+        }
+        for (const InstancePin& p : i.pins) {
+            appendLine(text, "  ", {"PIN", p.number, p.name});
+        }
+        text += "END\n";
+    }
+    for (const SchematicNet& n : sheet->nets) {
+        appendLine(text, "", {"NET", n.name});
+        for (const Segment& s : n.segments) {
+            appendLine(text, "  ",
+                       s.label.empty() ? std::vector<std::string>{"SEGMENT"}
+                                       : std::vector<std::string>{"SEGMENT", s.label});
+            for (const Connection& c : s.connections) {
+                appendLine(text, "    ", {"CONN", c.instanceId, c.pinNumber});
+            }
+        }
+        text += "END\n";
+    }
+    return text;
+}
+
+}  // namespace qv::designdata
