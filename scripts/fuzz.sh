@@ -31,10 +31,9 @@ scripts/setup.sh fuzz
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz --target "${targets[@]/%/_fuzzer}"
 
-# Limits per target. A cross reference file of one component with thousands of instances
-# loads slowly, so its inputs stay small enough for that not to stall the run; section files
-# need room for an index of a few hundred entries. The text files' seeds are short: their
-# targets try inputs up to the limit from the start rather than growing towards it.
+# Limits per target. Section files need room for an index of a few hundred entries. The text
+# files' seeds are short: their targets try inputs up to the limit from the start rather than
+# growing towards it, and every read of an initialization file goes through it all again.
 options() {
     case "$1" in
         crosstable) echo "-max_len=4096 -len_control=0 -timeout=10" ;;

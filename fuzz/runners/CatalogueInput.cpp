@@ -138,9 +138,8 @@ CatalogueRun catalogueFuzzInput(const std::uint8_t* data, std::size_t size) {
         return run;  // an unchecked record might carry any of the numbers below
     }
     for (const auto& [number, e] : numbers) {
-        // -1 marks an empty slot of the table; texts that stand under two records may come
-        // from either.
-        if (number == -1 || e.records != 1 || !e.text) {
+        // Texts that stand under two records may come from either.
+        if (e.records != 1 || !e.text) {
             continue;
         }
         std::string got = catalogue::GetMessageText(number);
@@ -160,7 +159,7 @@ CatalogueRun catalogueFuzzInput(const std::uint8_t* data, std::size_t size) {
     // Numbers beside the loaded ones are not in the catalogue.
     for (const auto& [number, e] : numbers) {
         for (std::int64_t other : {std::int64_t{number} - 1, std::int64_t{number} + 1}) {
-            if (other == -1 || other < INT32_MIN || other > INT32_MAX ||
+            if (other < INT32_MIN || other > INT32_MAX ||
                 numbers.count(static_cast<std::int32_t>(other)) != 0) {
                 continue;
             }

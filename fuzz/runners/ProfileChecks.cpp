@@ -119,8 +119,12 @@ std::string checkIniRoundTrips(const IniAccess& ini, const std::uint8_t* bytes, 
     // A value written back as it reads leaves the file's meaning as it was.
     if (!before.values.empty()) {
         const IniValue& v = before.values.front();
-        if (!ini.write(v.section, v.key, v.value)) {
-            return "writing " + v.key + " of [" + v.section + "] back fails";
+        // A name or value with a carriage return inside reads, but cannot be written back
+        // without changing what the file says: the write is refused and changes nothing.
+        const bool holds = platform::Profile::canHold(v.section, v.key, v.value);
+        if (ini.write(v.section, v.key, v.value) != holds) {
+            return "writing " + v.key + " of [" + v.section + "] back " +
+                   (holds ? "fails" : "is not refused");
         }
         if (std::string p = compare(before, readAll(ini, sections), "after writing back");
             !p.empty()) {
@@ -153,6 +157,12 @@ std::string checkIniRoundTrips(const IniAccess& ini, const std::uint8_t* bytes, 
         key = std::string(newKey) + std::to_string(n);
     }
     const std::string value = "fuzz value";
+    if (!platform::Profile::canHold(section, key, value)) {
+        if (ini.write(section, key, value)) {
+            return "a new key is written into [" + section + "], a section no file can name";
+        }
+        return compare(before, readAll(ini, sections), "after a refused write");
+    }
     if (!ini.write(section, key, value)) {
         return "writing a new key into [" + section + "] fails";
     }

@@ -30,10 +30,10 @@ ProfileRun profileFuzzInput(const std::uint8_t* data, std::size_t size) {
         return profile.read(section, key);
     };
     ini.write = [&](std::string_view section, std::string_view key, std::string_view value) {
-        return profile.write(section, key, value);
+        return static_cast<bool>(profile.write(section, key, value));
     };
     ini.remove = [&](std::string_view section, std::string_view key) {
-        return profile.write(section, key, std::nullopt);
+        return static_cast<bool>(profile.write(section, key, std::nullopt));
     };
     IniSnapshot before = snapshotIni(ini, data, size);
     run.sections = static_cast<int>(before.sectionsWithKeys());
