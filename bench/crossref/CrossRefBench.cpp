@@ -25,6 +25,12 @@ constexpr int kPins = 100000;
 constexpr int kSheets = 4;
 constexpr int kNets = 25000;
 
+// The files this run wrote, removed at the end.
+std::vector<std::string>& writtenFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
 struct Board {
     std::string path;
     std::vector<std::string> components;      // layout names
@@ -88,11 +94,110 @@ const Board& board() {
         }
         text += "End_Pin_Cross_Reference\n";
         std::ofstream(b.path, std::ios::binary) << text;
+        writtenFiles().push_back(b.path);
         b.bytes = text.size();
         return b;
     }();
     return b;
 }
+
+// Two files whose lists grow long: one component with 40,000 instances (each with one pin on
+// the same net), and one net with pins on 40,000 sheets (one single-pin component per sheet).
+constexpr int kLongList = 40000;
+
+struct LongListFile {
+    std::string path;
+    size_t bytes = 0;
+};
+
+LongListFile writeLongListFile(const char* name, bool manySheets) {
+    LongListFile f;
+    f.path = (std::filesystem::temp_directory_path() /
+              ("qv-bench-" + std::string(name) + "-" + std::to_string(::getpid()) + ".PXR"))
+                 .string();
+    std::string text =
+        "Net_Cross_Reference\nN1 SN1\nEnd_Net_Cross_Reference\nPin_Cross_Reference\n";
+    if (!manySheets) {
+        text += "( U1\n";
+    }
+    for (int k = 0; k < kLongList; ++k) {
+        std::string sheet = manySheets ? std::to_string(k + 1) : "1";
+        if (manySheets) {
+            text += "( C" + std::to_string(k) + "\n";
+        }
+        text += "  ( INST \"$" + sheet + "I" + std::to_string(k) + "\"\n    ( 1 N1 )\n  )\n";
+        if (manySheets) {
+            text += ")\n";
+        }
+    }
+    if (!manySheets) {
+        text += ")\n";
+    }
+    text += "End_Pin_Cross_Reference\n";
+    std::ofstream(f.path, std::ios::binary) << text;
+    writtenFiles().push_back(f.path);
+    f.bytes = text.size();
+    return f;
+}
+
+const LongListFile& manyInstances() {
+    static LongListFile f = writeLongListFile("instances", false);
+    return f;
+}
+
+const LongListFile& manySheets() {
+    static LongListFile f = writeLongListFile("sheets", true);
+    return f;
+}
+
+// The peer: read the file line by line and touch every line, nothing more.
+void readLines(benchmark::State& state, const std::string& path, size_t bytes) {
+    for (auto _ : state) {
+        std::ifstream in(path, std::ios::binary);
+        std::string line;
+        size_t lines = 0;
+        size_t chars = 0;
+        while (std::getline(in, line)) {
+            ++lines;
+            chars += line.size();
+        }
+        benchmark::DoNotOptimize(lines);
+        benchmark::DoNotOptimize(chars);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void load(benchmark::State& state, const std::string& path, size_t bytes) {
+    CrossTable table;
+    for (auto _ : state) {
+        if (!table.load(path)) {
+            state.SkipWithError("load failed");
+            break;
+        }
+        benchmark::DoNotOptimize(table.isLoaded());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+
+void BM_ReadLinesOnly_ManyInstances(benchmark::State& state) {
+    readLines(state, manyInstances().path, manyInstances().bytes);
+}
+BENCHMARK(BM_ReadLinesOnly_ManyInstances)->Unit(benchmark::kMillisecond);
+
+void BM_Load_ManyInstances(benchmark::State& state) {
+    load(state, manyInstances().path, manyInstances().bytes);
+}
+BENCHMARK(BM_Load_ManyInstances)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLinesOnly_ManySheets(benchmark::State& state) {
+    readLines(state, manySheets().path, manySheets().bytes);
+}
+BENCHMARK(BM_ReadLinesOnly_ManySheets)->Unit(benchmark::kMillisecond);
+
+void BM_Load_ManySheets(benchmark::State& state) {
+    load(state, manySheets().path, manySheets().bytes);
+}
+BENCHMARK(BM_Load_ManySheets)->Unit(benchmark::kMillisecond);
 
 // The peer: read the file line by line and touch every line, nothing more.
 void BM_ReadLinesOnly(benchmark::State& state) {
@@ -193,10 +298,12 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (!std::getenv("QV_BENCH_KEEP")) {
-        std::filesystem::remove(board().path);
-    } else {
-        std::printf("kept %s\n", board().path.c_str());
+    for (const std::string& path : writtenFiles()) {
+        if (!std::getenv("QV_BENCH_KEEP")) {
+            std::filesystem::remove(path);
+        } else {
+            std::printf("kept %s\n", path.c_str());
+        }
     }
     return 0;
 }

@@ -17,35 +17,6 @@ namespace {
 
 CQuorvaneApp* theApp = nullptr;
 
-// Section and key names of the settings file.
-constexpr std::string_view kCrossSelection = "Cross_Selection";
-constexpr std::string_view kPlacementActions = "Placement_Actions";
-constexpr std::string_view kLibraryProperty = "Library_Property";
-constexpr std::string_view kForward = "Forward_Annotation";
-constexpr std::string_view kBackward = "Backward_Annotation";
-constexpr std::string_view kGeneral = "General";
-constexpr std::string_view kEcoRegistered = "ECO Registered";
-constexpr std::string_view kUnusedPins = "Unused pins";
-
-constexpr std::string_view kPassLayoutToSchematic = "PassSelectionFromBoardwrightToViewDraw";
-constexpr std::string_view kPassSchematicToLayout = "PassSelectionFromViewDrawToBoardwright";
-constexpr std::string_view kHighlightInSchematic = "Highlight_In_Schematic";
-constexpr std::string_view kShowPlacedComponents = "Show_Placed_Components";
-constexpr std::string_view kOverwriteFlag = "Library_Part_Overwrite_Flag";
-constexpr std::string_view kLibraryNameKey = "Library_Name";
-constexpr std::string_view kDesignFlag = "Update_PCB_Design_Flag";
-constexpr std::string_view kPassNetList = "Pass_NetList";
-constexpr std::string_view kPassDesignRules = "Pass_DesignRules";
-constexpr std::string_view kPassLibraryParts = "Pass_LibraryParts";
-constexpr std::string_view kUseCurrentJournal = "Use_Current_BWRT_ECO_Journal";
-constexpr std::string_view kExportVersion = "Export Version";
-constexpr std::string_view kEditor = "Editor";
-constexpr std::string_view kParts = "Parts";
-constexpr std::string_view kAttributes = "Attributes";
-constexpr std::string_view kNetName = "Net Name";
-
-constexpr std::string_view kDefaultEditor = "notepad";
-
 }  // namespace
 
 CommandLineFlags ParseQuorvaneCommandLine(const std::vector<std::string>& arguments) {
@@ -65,10 +36,39 @@ CommandLineFlags ParseQuorvaneCommandLine(const std::vector<std::string>& argume
     return flags;
 }
 
+bool AsksForUsage(const std::vector<std::string>& arguments) {
+    for (const std::string& argument : arguments) {
+        if (platform::equalsIgnoreCase(argument, "--help")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string QuorvaneUsage() {
+    return "Usage: quorvane [/pcb] [/vd]\n"
+           "\n"
+           "Links the schematic editor and the board layout application: forward and backward\n"
+           "annotation, design comparison, cross-probing and library import.\n"
+           "\n"
+           "  /pcb    connect to the layout application when the window opens\n"
+           "  /vd     connect to the schematic editor when the window opens\n"
+           "  --help  print this text and exit\n"
+           "\n"
+           "Switches begin with \"/\" or \"-\" and are read without regard to case; other\n"
+           "arguments are ignored. The settings file is quorvane.ini beside the program, else\n"
+           "in $QUORVANE_WINDIR (or $XDG_CONFIG_HOME/quorvane). Exit status: 0 after the main\n"
+           "window closed, 1 when start-up stopped early (no layout configuration file or no\n"
+           "message catalogue; the message says which).\n";
+}
+
 std::string LocateSettingsFile(const std::string& programPath) {
     platform::PathParts parts = platform::splitPath(programPath);
-    std::string local = platform::makePath(parts.drive, parts.dir, parts.base, ".ini");
-    std::string windows = platform::joinPath(platform::windowsDirectory(), parts.base + ".ini");
+    // Absolute, so that the file stays the same when the current folder changes.
+    std::string local =
+        platform::absolutePath(platform::makePath(parts.drive, parts.dir, parts.base, ".ini"));
+    std::string windows = platform::absolutePath(
+        platform::joinPath(platform::windowsDirectory(), parts.base + ".ini"));
     if (platform::fileExists(local)) {
         return local;
     }
@@ -84,9 +84,72 @@ std::string LocateSettingsFile(const std::string& programPath) {
     return local;
 }
 
+struct CQuorvaneApp::Setting {
+    enum Kind {
+        Integer,      // an int member, stored as decimal text
+        Text,         // a string member
+        LibraryName,  // the library name: at most kLibraryNameMax characters
+        Editor,       // a string member whose empty value falls back to the layout
+                      // configuration file's, then to the default
+    };
+    Kind kind;
+    std::string_view section;
+    std::string_view key;
+    int CQuorvaneApp::*number = nullptr;        // Integer
+    std::string CQuorvaneApp::*text = nullptr;  // Text, Editor
+    int numberDefault = 0;
+    std::string_view textDefault;
+};
+
+// Every setting that start-up loads and exit saves, in the order a new file lists them. The
+// keys read and written where they are used ("Documents", "Dialog_Parameters", "Extentions")
+// are not here.
+const std::vector<CQuorvaneApp::Setting>& CQuorvaneApp::settingsTable() {
+    using S = Setting;
+    auto integer = [](std::string_view section, std::string_view key, int CQuorvaneApp::*member,
+                      int fallback) {
+        return S{S::Integer, section, key, member, nullptr, fallback, {}};
+    };
+    auto text = [](S::Kind kind, std::string_view section, std::string_view key,
+                   std::string CQuorvaneApp::*member, std::string_view fallback) {
+        return S{kind, section, key, nullptr, member, 0, fallback};
+    };
+    using A = CQuorvaneApp;
+    static const std::vector<Setting> table = {
+        integer("Cross_Selection", "PassSelectionFromBoardwrightToViewDraw",
+                &A::passSelectionLayoutToSchematic, 1),
+        integer("Cross_Selection", "PassSelectionFromViewDrawToBoardwright",
+                &A::passSelectionSchematicToLayout, 1),
+        integer("Placement_Actions", "Highlight_In_Schematic", &A::highlightInSchematic, 0),
+        integer("Placement_Actions", "Show_Placed_Components", &A::showPlacedComponents, 2),
+        integer("Library_Property", "Library_Part_Overwrite_Flag", &A::libraryPartOverwriteMode, 1),
+        text(S::LibraryName, "Library_Property", "Library_Name", &A::libraryName_, ""),
+        integer("Forward_Annotation", "Update_PCB_Design_Flag", &A::forwardDesignMode, 1),
+        integer("Forward_Annotation", "Pass_NetList", &A::forwardPassNetlist, 1),
+        integer("Forward_Annotation", "Pass_DesignRules", &A::forwardPassDesignRules, 1),
+        integer("Forward_Annotation", "Pass_LibraryParts", &A::forwardPassLibraryParts, 1),
+        integer("Backward_Annotation", "Use_Current_BWRT_ECO_Journal", &A::backwardEcoSource, 1),
+        integer("Backward_Annotation", "Pass_NetList", &A::backwardPassNetlist, 1),
+        integer("Backward_Annotation", "Pass_DesignRules", &A::backwardPassDesignRules, 1),
+        integer("Backward_Annotation", "Export Version", &A::backwardExportVersion, 7),
+        text(S::Editor, "General", "Editor", &A::editor, "notepad"),
+        integer("ECO Registered", "Parts", &A::ecoRegisteredParts, 1),
+        integer("ECO Registered", "Attributes", &A::ecoRegisteredAttributes, 0),
+        text(S::Text, "Unused pins", "Net Name", &A::unusedPinsNetName, ""),
+    };
+    return table;
+}
+
 CQuorvaneApp::CQuorvaneApp() {
     QV_REQUIRE(theApp == nullptr);
     theApp = this;
+    for (const Setting& s : settingsTable()) {
+        if (s.number) {
+            this->*s.number = s.numberDefault;
+        } else {
+            this->*s.text = std::string(s.textDefault);
+        }
+    }
 }
 
 CQuorvaneApp::~CQuorvaneApp() {
@@ -114,81 +177,74 @@ bool CQuorvaneApp::setLibraryName(std::string_view name) {
 
 void CQuorvaneApp::LoadSettings() {
     platform::Profile file(shell::settingsFilePath());
-    passSelectionLayoutToSchematic = file.getInt(kCrossSelection, kPassLayoutToSchematic, 1);
-    passSelectionSchematicToLayout = file.getInt(kCrossSelection, kPassSchematicToLayout, 1);
-    highlightInSchematic = file.getInt(kPlacementActions, kHighlightInSchematic, 0);
-    showPlacedComponents = file.getInt(kPlacementActions, kShowPlacedComponents, 2);
-    libraryPartOverwriteMode = file.getInt(kLibraryProperty, kOverwriteFlag, 1);
-
-    std::string library = file.getString(kLibraryProperty, kLibraryNameKey, "");
-    libraryNameRefused_ = false;
-    if (!setLibraryName(library)) {
-        libraryName_.clear();
-        libraryNameRefused_ = true;
-        shell::StdDialog().DisplayMessage(
-            "The library name in " + shell::settingsFilePath() + " is longer than " +
-                std::to_string(kLibraryNameMax) +
-                " characters and is not used. Choose the library again "
-                "on the Library page.",
-            shell::kMsgWarning);
+    for (const Setting& s : settingsTable()) {
+        switch (s.kind) {
+            case Setting::Integer:
+                this->*s.number = file.getInt(s.section, s.key, s.numberDefault);
+                break;
+            case Setting::Text:
+                this->*s.text = file.getString(s.section, s.key, s.textDefault);
+                break;
+            case Setting::Editor:
+                this->*s.text = file.getString(s.section, s.key, "");
+                if ((this->*s.text).empty()) {
+                    // This one value has a path-sized buffer, not the usual 255 characters.
+                    this->*s.text = shell::ReadLayoutSetting(s.section, s.key, s.textDefault,
+                                                             platform::kMaxPath);
+                }
+                break;
+            case Setting::LibraryName: {
+                std::string library = file.getString(s.section, s.key, s.textDefault);
+                libraryNameRefused_ = false;
+                if (!setLibraryName(library)) {
+                    libraryName_.clear();
+                    libraryNameRefused_ = true;
+                    shell::StdDialog().DisplayMessage(
+                        "The library name in " + shell::settingsFilePath() + " is longer than " +
+                            std::to_string(kLibraryNameMax) +
+                            " characters and is not used. Choose the library again "
+                            "on the Library page.",
+                        shell::kMsgWarning);
+                }
+                break;
+            }
+        }
     }
-
-    forwardDesignMode = file.getInt(kForward, kDesignFlag, 1);
-    forwardPassNetlist = file.getInt(kForward, kPassNetList, 1);
-    forwardPassDesignRules = file.getInt(kForward, kPassDesignRules, 1);
-    forwardPassLibraryParts = file.getInt(kForward, kPassLibraryParts, 1);
-    backwardEcoSource = file.getInt(kBackward, kUseCurrentJournal, 1);
-    backwardPassNetlist = file.getInt(kBackward, kPassNetList, 1);
-    backwardPassDesignRules = file.getInt(kBackward, kPassDesignRules, 1);
-    backwardExportVersion = file.getInt(kBackward, kExportVersion, 7);
-
-    editor = file.getString(kGeneral, kEditor, "");
-    if (editor.empty()) {
-        // This one value has a path-sized buffer, not the usual 255 characters.
-        editor = shell::ReadLayoutSetting(kGeneral, kEditor, kDefaultEditor, platform::kMaxPath);
-    }
-
-    ecoRegisteredParts = file.getInt(kEcoRegistered, kParts, 1);
-    ecoRegisteredAttributes = file.getInt(kEcoRegistered, kAttributes, 0);
-    unusedPinsNetName = file.getString(kUnusedPins, kNetName, "");
 }
 
 bool CQuorvaneApp::SaveSettings() const {
     const std::string& path = shell::settingsFilePath();
+    std::vector<platform::ProfileEntry> entries;
+    std::string unstorable;
+    for (const Setting& s : settingsTable()) {
+        std::string value;
+        if (s.kind == Setting::Integer) {
+            value = std::to_string(this->*s.number);
+        } else if (s.kind == Setting::LibraryName && libraryNameRefused_) {
+            continue;  // the stored name stays until the user picks another
+        } else {
+            value = this->*s.text;
+        }
+        if (!platform::Profile::canHold(s.section, s.key, value)) {
+            // Written as it stands it would cut the value and add lines of its own.
+            unstorable += unstorable.empty() ? "" : ", ";
+            unstorable += "\"" + std::string(s.section) + "\" / \"" + std::string(s.key) + "\"";
+            continue;
+        }
+        entries.push_back({std::string(s.section), std::string(s.key), std::move(value)});
+    }
+
     platform::PathParts parts = platform::splitPath(path);
     platform::ensureDirectory(parts.drive + parts.dir);
-
-    platform::Profile file(path);
-    bool ok = true;
-    auto putInt = [&](std::string_view section, std::string_view key, int value) {
-        ok = file.writeInt(section, key, value) && ok;
-    };
-    auto putText = [&](std::string_view section, std::string_view key, std::string_view value) {
-        ok = file.write(section, key, value) && ok;
-    };
-    putInt(kCrossSelection, kPassLayoutToSchematic, passSelectionLayoutToSchematic);
-    putInt(kCrossSelection, kPassSchematicToLayout, passSelectionSchematicToLayout);
-    putInt(kPlacementActions, kHighlightInSchematic, highlightInSchematic);
-    putInt(kPlacementActions, kShowPlacedComponents, showPlacedComponents);
-    putInt(kLibraryProperty, kOverwriteFlag, libraryPartOverwriteMode);
-    if (!libraryNameRefused_) {
-        putText(kLibraryProperty, kLibraryNameKey, libraryName_);
-    }
-    putInt(kForward, kDesignFlag, forwardDesignMode);
-    putInt(kForward, kPassNetList, forwardPassNetlist);
-    putInt(kForward, kPassDesignRules, forwardPassDesignRules);
-    putInt(kForward, kPassLibraryParts, forwardPassLibraryParts);
-    putInt(kBackward, kUseCurrentJournal, backwardEcoSource);
-    putInt(kBackward, kPassNetList, backwardPassNetlist);
-    putInt(kBackward, kPassDesignRules, backwardPassDesignRules);
-    putInt(kBackward, kExportVersion, backwardExportVersion);
-    putText(kGeneral, kEditor, editor);
-    putInt(kEcoRegistered, kParts, ecoRegisteredParts);
-    putInt(kEcoRegistered, kAttributes, ecoRegisteredAttributes);
-    putText(kUnusedPins, kNetName, unusedPinsNetName);
+    bool ok = static_cast<bool>(platform::Profile(path).writeAll(entries));
     if (!ok) {
         shell::StdDialog().DisplayMessage("Could not write the settings file " + path + ".",
                                           shell::kMsgWarning);
+    } else if (!unstorable.empty()) {
+        const std::string text = "These settings hold a line break, which the settings file " +
+                                 path + " cannot hold, and were not saved: " + unstorable + ".";
+        shell::StdDialog().DisplayMessage(text, shell::kMsgWarning);
+        ok = false;
     }
     return ok;
 }

@@ -22,6 +22,11 @@ struct CommandLineFlags {
 
 CommandLineFlags ParseQuorvaneCommandLine(const std::vector<std::string>& arguments);
 
+// True when an argument is "--help" (any case): the program then prints QuorvaneUsage() and
+// exits before any start-up step. Other arguments it does not know are ignored.
+bool AsksForUsage(const std::vector<std::string>& arguments);
+std::string QuorvaneUsage();
+
 // The settings file for the program at `programPath`: beside the program when one is there,
 // else in the Windows directory when one is there, else beside the program, unless the
 // program's folder cannot be written, in which case the Windows directory.
@@ -46,24 +51,25 @@ class CQuorvaneApp {
     CQuorvaneApp(const CQuorvaneApp&) = delete;
     CQuorvaneApp& operator=(const CQuorvaneApp&) = delete;
 
-    // Settings, with their defaults. Pages and dialogs read and change them directly.
-    std::string unusedPinsNetName;           // "Unused pins" / "Net Name"
-    int ecoRegisteredParts = 1;              // "ECO Registered" / "Parts"
-    int ecoRegisteredAttributes = 0;         // "ECO Registered" / "Attributes"
-    std::string editor = "notepad";          // "General" / "Editor"
-    int passSelectionLayoutToSchematic = 1;  // "Cross_Selection"
-    int passSelectionSchematicToLayout = 1;  // "Cross_Selection"
-    int highlightInSchematic = 0;            // "Placement_Actions" / "Highlight_In_Schematic"
-    int showPlacedComponents = 2;            // 1 placed, 2 unplaced
-    int libraryPartOverwriteMode = 1;        // 0 keep, 1 overwrite, 2 ask
-    int forwardPassNetlist = 1;
-    int forwardDesignMode = 1;  // 1 create the board, 2 update it by an ECO
-    int forwardPassDesignRules = 1;
-    int forwardPassLibraryParts = 1;
-    int backwardEcoSource = 1;  // 1 existing ECO file, 2 netlist comparison
-    int backwardExportVersion = 7;
-    int backwardPassNetlist = 1;
-    int backwardPassDesignRules = 1;
+    // Settings. Pages and dialogs read and change them directly. Their sections, keys and
+    // defaults are in the one table that construction, LoadSettings and SaveSettings walk.
+    std::string unusedPinsNetName;       // "Unused pins" / "Net Name"
+    int ecoRegisteredParts;              // "ECO Registered" / "Parts"
+    int ecoRegisteredAttributes;         // "ECO Registered" / "Attributes"
+    std::string editor;                  // "General" / "Editor"
+    int passSelectionLayoutToSchematic;  // "Cross_Selection"
+    int passSelectionSchematicToLayout;  // "Cross_Selection"
+    int highlightInSchematic;            // "Placement_Actions" / "Highlight_In_Schematic"
+    int showPlacedComponents;            // 1 placed, 2 unplaced
+    int libraryPartOverwriteMode;        // 0 keep, 1 overwrite, 2 ask
+    int forwardPassNetlist;
+    int forwardDesignMode;  // 1 create the board, 2 update it by an ECO
+    int forwardPassDesignRules;
+    int forwardPassLibraryParts;
+    int backwardEcoSource;  // 1 existing ECO file, 2 netlist comparison
+    int backwardExportVersion;
+    int backwardPassNetlist;
+    int backwardPassDesignRules;
 
     // The target library for library parts ("Library_Property" / "Library_Name").
     const std::string& libraryName() const { return libraryName_; }
@@ -85,8 +91,9 @@ class CQuorvaneApp {
     // Reads every setting from the settings file; absent ones take their defaults. An empty
     // editor falls back to the layout configuration file's, then to "notepad".
     void LoadSettings();
-    // Writes every setting to the settings file (making its folder when needed). False, after
-    // telling the user, when the file could not be written.
+    // Writes every setting to the settings file in one rewrite (making its folder when
+    // needed). False, after telling the user, when the file could not be written (it is then
+    // as it was) or a value could not be stored in it (that key keeps its stored value).
     bool SaveSettings() const;
 
     // Start-up: command line, settings file, layout configuration file, message catalogue,
@@ -96,6 +103,10 @@ class CQuorvaneApp {
     int ExitInstance();
 
   private:
+    // One row of the settings table: member, section, key, default, kind.
+    struct Setting;
+    static const std::vector<Setting>& settingsTable();
+
     std::string libraryName_;
     // A stored name too long to use: kept in the file until the user picks another.
     bool libraryNameRefused_ = false;

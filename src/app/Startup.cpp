@@ -2,6 +2,7 @@
 
 #include "app/CQuorvaneApp.h"
 #include "catalogue/MessageCatalogue.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 #include "sectionfile/LibFile.h"
 #include "shell/AppPaths.h"
@@ -30,6 +31,11 @@ StartupResult CQuorvaneApp::InitInstance(const StartupOptions& options) {
 
     LoadSettings();
     sectionfile::LibFileInit();
+
+    // While the window is open its pages write some keys straight into the settings file, so
+    // the file's folder (the Windows directory stand-in may not exist yet) is made first.
+    platform::PathParts settingsParts = platform::splitPath(shell::settingsFilePath());
+    platform::ensureDirectory(settingsParts.drive + settingsParts.dir);
 
     if (options.runMainWindow) {
         options.runMainWindow();

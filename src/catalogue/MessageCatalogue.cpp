@@ -21,7 +21,8 @@ constexpr std::int64_t kRecordSize = 36;
 constexpr std::size_t kNumberField = 20;
 
 struct Slot {
-    std::int32_t number = -1;   // -1: empty
+    bool used = false;  // apart from the number: a message may well be numbered -1
+    std::int32_t number = -1;
     std::int64_t position = 0;  // absolute file position of the text
     int length = 0;             // 0..254
 };
@@ -130,9 +131,10 @@ std::optional<Table> readTable(int fd) {
         const unsigned char* r = table.data() + kRecordSize * i;
         const std::int32_t number = parseNumber(r + 16, kNumberField);
         std::size_t slot = hashSlot(number, slotCount);
-        while (slots[slot].number != -1) {
+        while (slots[slot].used) {
             slot = (slot + 1) % slotCount;
         }
+        slots[slot].used = true;
         slots[slot].number = number;
         slots[slot].position = textArea + readI32(r + 4);
         const std::int32_t length = readI32(r + 8) % 255;
@@ -151,7 +153,7 @@ std::optional<std::string> lookUp(int fd, const Table& table, int number) {
     // At most one round: a full table (one or two messages) must still report a miss.
     for (std::size_t probes = 0; probes < n; ++probes, slot = (slot + 1) % n) {
         const Slot& s = table.slots[slot];
-        if (s.number == -1) {
+        if (!s.used) {
             return std::nullopt;
         }
         if (s.number != number) {

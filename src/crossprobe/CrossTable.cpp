@@ -21,6 +21,9 @@ bool contains(std::string_view line, char c) {
     return line.find(c) != std::string_view::npos;
 }
 
+// Lists at least this long are looked up through an index while loading.
+constexpr size_t kIndexFrom = 16;
+
 std::string joinPin(std::string_view owner, std::string_view pin) {
     std::string s;
     s.reserve(owner.size() + 1 + pin.size());
@@ -57,7 +60,13 @@ class CrossTable::LineReader {
     size_t pos_ = 0;
 };
 
+void CrossTable::clearLoadIndexes() {
+    instanceIndex_.clear();
+    sheetIndex_.clear();
+}
+
 void CrossTable::clear() {
+    clearLoadIndexes();
     layoutMap.release();
     schematicMap.release();
     sectionNets_.clear();
@@ -66,6 +75,7 @@ void CrossTable::clear() {
 
 bool CrossTable::load(const std::string& fileName) {
     // Emptied as by clear, but the memory of the last load is kept for this one.
+    clearLoadIndexes();
     layoutMap.reset(LayoutMap::kBuckets);
     schematicMap.clear();
     sectionNets_.clear();
@@ -92,6 +102,7 @@ bool CrossTable::load(const std::string& fileName) {
     }
     sectionNets_.clear();  // views into `text`
     currentComponent.clear();
+    clearLoadIndexes();
     return true;
 }
 
@@ -122,6 +133,7 @@ void CrossTable::addNetEntries() {
             continue;
         }
         SelectionList& list = layoutMap.assign(kSchematicNet, *layoutNet);
+        sheetIndex_.erase(&list);
         list.append(
             SelectionItem{kLayoutNet, kSchematicNet, std::string(schematicNet), {}, kNoSheet, 0});
     }
@@ -186,7 +198,7 @@ void CrossTable::handlePinWords(int depth, const Words& words, std::string_view 
     if (depth == 0) {
         // A layout component: its instances follow.
         currentComponent.assign(words.first);
-        layoutMap.assign(kSchematicComponent, words.first);
+        instanceIndex_.erase(&layoutMap.assign(kSchematicComponent, words.first));
         return;
     }
     if (depth == 1) {
@@ -196,16 +208,10 @@ void CrossTable::handlePinWords(int depth, const Words& words, std::string_view 
             return;
         }
         SelectionList* list = layoutMap.find(kSchematicComponent, parent);
-        if (!list || list->find(kSchematicComponent, instance)) {
+        if (!list || !addInstanceOnce(*list, instance)) {
             return;
         }
         schematicMap.assign(instance, parent);
-        list->append(SelectionItem{kLayoutComponent,
-                                   kSchematicComponent,
-                                   std::string(instance),
-                                   {},
-                                   sheetOf(instance),
-                                   0});
         return;
     }
     if (depth != 2) {
@@ -216,22 +222,9 @@ void CrossTable::handlePinWords(int depth, const Words& words, std::string_view 
     std::string_view net = words.second;
     if (!parent.empty() && !net.empty()) {
         // The net has a pin on this sheet: give it an item for the sheet unless it has one.
-        int32_t sheet = sheetOf(parent);
         if (SelectionList* sheets = layoutMap.find(kSchematicNet, net);
             sheets && !sheets->empty()) {
-            bool matched = false;
-            for (SelectionItem& item : *sheets) {
-                if (item.sheet == sheet || item.sheet == kNoSheet) {
-                    item.sheet = sheet;
-                    matched = true;
-                    break;
-                }
-            }
-            if (!matched) {
-                std::string name = sheets->back().name;
-                sheets->append(
-                    SelectionItem{kLayoutNet, kSchematicNet, std::move(name), {}, sheet, 0});
-            }
+            markNetSheet(*sheets, sheetOf(parent));
         }
     }
     std::string layoutPin = joinPin(currentComponent, pin);
@@ -243,6 +236,70 @@ void CrossTable::handlePinWords(int depth, const Words& words, std::string_view 
     schematicMap.assign(schematicPin, layoutPin);
     list->append(
         SelectionItem{kLayoutPin, kSchematicPin, std::move(schematicPin), {}, sheetOf(parent), 0});
+}
+
+// Appends the instance to the component's list unless the list has it already; true when
+// appended.
+bool CrossTable::addInstanceOnce(SelectionList& component, std::string_view instance) {
+    auto indexed = instanceIndex_.find(&component);
+    if (indexed == instanceIndex_.end()) {
+        if (component.find(kSchematicComponent, instance)) {
+            return false;
+        }
+        if (component.size() + 1 >= kIndexFrom) {
+            // Long enough to index: every item of the list is an instance of the component.
+            auto& names = instanceIndex_[&component];
+            for (const SelectionItem& item : component) {
+                names.insert(item.name);
+            }
+            names.emplace(instance);
+        }
+    } else if (!indexed->second.emplace(instance).second) {
+        return false;
+    }
+    component.append(SelectionItem{
+        kLayoutComponent, kSchematicComponent, std::string(instance), {}, sheetOf(instance), 0});
+    return true;
+}
+
+// A pin of the net lies on `sheet`: the first item of that sheet, or else the first item whose
+// sheet is not known yet, takes it; without either, an item for the sheet is appended.
+void CrossTable::markNetSheet(SelectionList& sheets, int32_t sheet) {
+    std::unordered_set<int32_t>* known = nullptr;
+    if (sheets.size() < kIndexFrom) {
+        for (SelectionItem& item : sheets) {
+            if (item.sheet == sheet || item.sheet == kNoSheet) {
+                item.sheet = sheet;
+                return;
+            }
+        }
+    } else {
+        // The sheets of the list are distinct, and an item of unknown sheet can only be its
+        // last: it is the one item a load makes, or the one appended for a pin of sheet -1,
+        // and nothing is appended while it is there. So the walk above comes down to this.
+        auto [indexed, made] = sheetIndex_.try_emplace(&sheets);
+        known = &indexed->second;
+        if (made) {
+            for (const SelectionItem& item : sheets) {
+                known->insert(item.sheet);
+            }
+        }
+        if (known->count(sheet)) {
+            return;
+        }
+        SelectionItem& last = sheets[sheets.size() - 1];
+        if (last.sheet == kNoSheet) {
+            known->erase(kNoSheet);
+            known->insert(sheet);
+            last.sheet = sheet;
+            return;
+        }
+    }
+    std::string name = sheets.back().name;
+    sheets.append(SelectionItem{kLayoutNet, kSchematicNet, std::move(name), {}, sheet, 0});
+    if (known) {
+        known->insert(sheet);
+    }
 }
 
 const SelectionList* CrossTable::lookup(std::string_view layoutName, int32_t schematicType) const {

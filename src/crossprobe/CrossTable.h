@@ -24,6 +24,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "crossprobe/CrossWords.h"
@@ -91,11 +93,26 @@ class CrossTable {
     void readPinLevel(LineReader& in, std::string_view line, std::vector<PinLevel>& open);
     void handlePinWords(int depth, const Words& words, std::string_view parent);
     void addNetEntries();
+    bool addInstanceOnce(SelectionList& component, std::string_view instance);
+    void markNetSheet(SelectionList& sheets, int32_t sheet);
+    void clearLoadIndexes();
 
     std::string currentComponent;  // the component whose Pin block is being read
     LayoutMap layoutMap;
     NameMap schematicMap;
     std::vector<std::string_view> sectionNets_;  // the Net section being read (in its text)
+
+    // While loading: the instance names of each long component list and the sheets of each
+    // long net list, so that a component with many instances or a net on many sheets does not
+    // compare every new entry with all earlier ones. Short lists are simply walked.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<const SelectionList*,
+                       std::unordered_set<std::string, NameHash, std::equal_to<>>>
+        instanceIndex_;
+    std::unordered_map<const SelectionList*, std::unordered_set<int32_t>> sheetIndex_;
 };
 
 }  // namespace qv::crossprobe

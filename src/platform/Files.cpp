@@ -78,6 +78,14 @@ std::string currentDirectory() {
     return ec ? std::string() : withTrailingSlash(dir);
 }
 
+std::string absolutePath(const std::string& path) {
+    if (path.empty() || path.front() == '/') {
+        return path;
+    }
+    std::string here = currentDirectory();
+    return here.empty() ? path : here + path;
+}
+
 bool setCurrentDirectory(const std::string& path) {
     return ::chdir(path.c_str()) == 0;
 }

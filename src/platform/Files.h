@@ -15,6 +15,9 @@ bool moveFile(const std::string& from, const std::string& to);
 bool deleteFile(const std::string& path);
 std::string temporaryDirectory();  // with a trailing "/"
 std::string currentDirectory();    // with a trailing "/"
+// `path` itself when absolute (or empty), else the current folder followed by it: a path kept
+// for later stays valid when the current folder changes.
+std::string absolutePath(const std::string& path);
 bool setCurrentDirectory(const std::string& path);
 
 // Reads a whole file; false when it cannot be opened or read.

@@ -1,11 +1,12 @@
 #include "platform/Profile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
+#include <cerrno>
 #include <fstream>
-#include <sstream>
 
 namespace qv::platform {
 
@@ -134,7 +135,46 @@ std::size_t findKey(const File& f, const Range& r, std::string_view key) {
     return std::string::npos;
 }
 
-bool save(const std::string& path, const File& f) {
+// The file a path names after following symbolic links, so that a rewrite replaces the file
+// and leaves the link in place. A link that points nowhere names the file it would create.
+std::string followLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return current;
+        }
+        std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size());
+        if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) {
+            return current;
+        }
+        std::string target(buf.data(), static_cast<std::size_t>(n));
+        if (target.front() != '/') {
+            std::size_t slash = current.rfind('/');
+            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) +
+                     target;
+        }
+        current = std::move(target);
+    }
+    return path;  // a loop of links: the open reports it
+}
+
+bool writeAllTo(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+WriteStatus save(const std::string& path, const File& f) {
     std::string out;
     const char* eol = f.crlf ? "\r\n" : "\n";
     for (const Line& l : f.lines) {
@@ -146,20 +186,83 @@ bool save(const std::string& path, const File& f) {
         out += eol;
     }
     // Write a sibling and rename it over the file, so that a failed write never leaves half a
-    // file. Where no sibling can be made (a folder we may not create files in) write in place.
-    std::string tmp = path + ".qvtmp" + std::to_string(::getpid());
-    {
-        std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-        if (o && (o << out) && o.flush()) {
-            o.close();
-            if (std::rename(tmp.c_str(), path.c_str()) == 0) {
-                return true;
+    // file. The sibling takes the old file's permissions (and, where allowed, its owner).
+    const std::string target = followLinks(path);
+    struct stat old {};
+    const bool existed = ::stat(target.c_str(), &old) == 0;
+    const std::string tmp = target + ".qvtmp" + std::to_string(::getpid());
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        bool ok = true;
+        if (existed) {
+            // The owner first: changing it may clear mode bits that the mode then restores.
+            if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+                ok = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0 || errno == EPERM;
+            }
+            ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
+        }
+        ok = ok && writeAllTo(fd, out);
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            // Out of room or over a limit: the file itself stays as it was.
+            ::unlink(tmp.c_str());
+            return WriteStatus::Failed;
+        }
+        if (::rename(tmp.c_str(), target.c_str()) == 0) {
+            return WriteStatus::Written;
+        }
+        ::unlink(tmp.c_str());
+    }
+    // No sibling can be made (a folder we may not create files in) or it cannot replace the
+    // file (a file mounted in place): write the file in place.
+    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return WriteStatus::Failed;
+    }
+    bool ok = writeAllTo(fd, out);
+    ok = ::close(fd) == 0 && ok;
+    return ok ? WriteStatus::Written : WriteStatus::Failed;
+}
+
+bool holdsNoLineBreak(std::string_view s) {
+    return s.find_first_of("\r\n") == std::string_view::npos;
+}
+
+// Applies one entry to the lines in memory; false when nothing changed.
+bool apply(File& f, std::string_view section, std::string_view key,
+           std::optional<std::string_view> value) {
+    Range r = findSection(f, section);
+    std::size_t i = findKey(f, r, key);
+    if (!value) {
+        if (i == std::string::npos) {
+            return false;
+        }
+        // Every copy of the key goes, or the next one would answer the reads.
+        for (std::size_t at = r.end; at-- > i;) {
+            if (f.lines[at].kind == Line::Key && equalsIgnoreCase(f.lines[at].name, key)) {
+                f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(at));
             }
         }
+        return true;
     }
-    std::remove(tmp.c_str());
-    std::ofstream o(path, std::ios::binary | std::ios::trunc);
-    return o && (o << out) && o.flush();
+    Line line = classify(std::string(key) + "=" + std::string(*value));
+    if (i != std::string::npos) {
+        f.lines[i] = std::move(line);
+    } else if (r.begin != std::string::npos) {
+        // After the section's last non-blank line, so blank lines between sections stay put.
+        std::size_t at = r.end;
+        while (at > r.begin && trim(f.lines[at - 1].text).empty()) {
+            --at;
+        }
+        f.lines.insert(f.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
+    } else {
+        if (!f.lines.empty() && !trim(f.lines.back().text).empty()) {
+            f.lines.push_back(classify(""));
+        }
+        f.lines.push_back(classify("[" + std::string(section) + "]"));
+        f.lines.push_back(std::move(line));
+    }
+    return true;
 }
 
 }  // namespace
@@ -201,40 +304,50 @@ int Profile::getInt(std::string_view section, std::string_view key, int fallback
     return static_cast<int>(negative ? -n : n);
 }
 
-bool Profile::write(std::string_view section, std::string_view key,
-                    std::optional<std::string_view> value) const {
-    File f = load(path_);
-    Range r = findSection(f, section);
-    std::size_t i = findKey(f, r, key);
-    if (!value) {
-        if (i == std::string::npos) {
-            return true;
-        }
-        f.lines.erase(f.lines.begin() + static_cast<std::ptrdiff_t>(i));
-        return save(path_, f);
+bool Profile::canHold(std::string_view section, std::string_view key,
+                      std::optional<std::string_view> value) {
+    if (!holdsNoLineBreak(section) || section.find(']') != std::string_view::npos) {
+        return false;
     }
-    Line line = classify(std::string(key) + "=" + std::string(*value));
-    if (i != std::string::npos) {
-        f.lines[i] = std::move(line);
-    } else if (r.begin != std::string::npos) {
-        // After the section's last non-blank line, so blank lines between sections stay put.
-        std::size_t at = r.end;
-        while (at > r.begin && trim(f.lines[at - 1].text).empty()) {
-            --at;
-        }
-        f.lines.insert(f.lines.begin() + static_cast<std::ptrdiff_t>(at), std::move(line));
-    } else {
-        if (!f.lines.empty() && !trim(f.lines.back().text).empty()) {
-            f.lines.push_back(classify(""));
-        }
-        f.lines.push_back(classify("[" + std::string(section) + "]"));
-        f.lines.push_back(std::move(line));
+    std::string_view k = trim(key);
+    if (!holdsNoLineBreak(key) || key.find('=') != std::string_view::npos ||
+        (!k.empty() && (k.front() == '[' || k.front() == ';'))) {
+        return false;
     }
-    return save(path_, f);
+    return !value || holdsNoLineBreak(*value);
 }
 
-bool Profile::writeInt(std::string_view section, std::string_view key, int value) const {
+WriteResult Profile::write(std::string_view section, std::string_view key,
+                           std::optional<std::string_view> value) const {
+    if (!canHold(section, key, value)) {
+        return {WriteStatus::Refused};
+    }
+    File f = load(path_);
+    if (!apply(f, section, key, value)) {
+        return {WriteStatus::Written};  // deleting what is not there
+    }
+    return {save(path_, f)};
+}
+
+WriteResult Profile::writeInt(std::string_view section, std::string_view key, int value) const {
     return write(section, key, std::to_string(value));
+}
+
+WriteResult Profile::writeAll(const std::vector<ProfileEntry>& entries) const {
+    for (const ProfileEntry& e : entries) {
+        if (!canHold(e.section, e.key, e.value)) {
+            return {WriteStatus::Refused};
+        }
+    }
+    File f = load(path_);
+    bool changed = false;
+    for (const ProfileEntry& e : entries) {
+        changed = apply(f, e.section, e.key, e.value) || changed;
+    }
+    if (!changed) {
+        return {WriteStatus::Written};
+    }
+    return {save(path_, f)};
 }
 
 std::vector<std::string> Profile::keys(std::string_view section) const {

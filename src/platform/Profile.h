@@ -5,10 +5,14 @@
 //  - a missing value gives the caller's default;
 //  - writing keeps every other line of the file as it was, appends a missing section at the
 //    end, and creates the file;
-//  - writing no value (std::nullopt) deletes the key;
+//  - writing no value (std::nullopt) deletes the key, every copy of it in the section;
 //  - values are raw text: no escapes, no quotes removed, only the blanks around "=" and at the
-//    ends of the line are dropped.
+//    ends of the line are dropped;
+//  - a name or value the file cannot hold (a line break anywhere, "=" in a key, a key that
+//    would read as a section or a comment, "]" in a section name) is refused, never written.
 // Every call reads the file afresh, so a change made by another program is seen at once.
+// A rewrite goes through a sibling renamed over the file: a symbolic link stays a link (the
+// file it names is rewritten) and the file keeps its permissions.
 
 #include <optional>
 #include <string>
@@ -16,6 +20,25 @@
 #include <vector>
 
 namespace qv::platform {
+
+enum class WriteStatus {
+    Written,
+    Refused,  // a section, key or value the file cannot hold; nothing written
+    Failed,   // the file could not be written; it is as it was
+};
+
+// What a write did; true only when it was written.
+struct WriteResult {
+    WriteStatus status = WriteStatus::Written;
+    explicit operator bool() const { return status == WriteStatus::Written; }
+};
+
+// One key of a batch write; no value deletes the key.
+struct ProfileEntry {
+    std::string section;
+    std::string key;
+    std::optional<std::string> value;
+};
 
 class Profile {
 public:
@@ -33,11 +56,18 @@ public:
     // value does not start with one.
     int getInt(std::string_view section, std::string_view key, int fallback) const;
 
-    // Writes key = value into section; nullopt deletes the key. False when the file cannot be
-    // written (the file is then unchanged).
-    bool write(std::string_view section, std::string_view key,
-               std::optional<std::string_view> value) const;
-    bool writeInt(std::string_view section, std::string_view key, int value) const;
+    // Writes key = value into section; nullopt deletes the key.
+    WriteResult write(std::string_view section, std::string_view key,
+                      std::optional<std::string_view> value) const;
+    WriteResult writeInt(std::string_view section, std::string_view key, int value) const;
+
+    // Writes every entry, in order, in one rewrite of the file: all of them or, when one is
+    // refused or the file cannot be written, none.
+    WriteResult writeAll(const std::vector<ProfileEntry>& entries) const;
+
+    // Whether the file can hold this section, key and value (the value may be absent).
+    static bool canHold(std::string_view section, std::string_view key,
+                        std::optional<std::string_view> value);
 
     // Names of the keys of a section in file order (empty when absent).
     std::vector<std::string> keys(std::string_view section) const;

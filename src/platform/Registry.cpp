@@ -43,11 +43,11 @@ std::optional<std::string> Registry::read(std::string_view keyPath,
 bool Registry::write(std::string_view keyPath, std::string_view valueName,
                      std::string_view value) const {
     ensureDirectory(splitPath(file_.path()).dir);
-    return file_.write(keyPath, valueKey(valueName), value);
+    return static_cast<bool>(file_.write(keyPath, valueKey(valueName), value));
 }
 
 bool Registry::remove(std::string_view keyPath, std::string_view valueName) const {
-    return file_.write(keyPath, valueKey(valueName), std::nullopt);
+    return static_cast<bool>(file_.write(keyPath, valueKey(valueName), std::nullopt));
 }
 
 }  // namespace qv::platform

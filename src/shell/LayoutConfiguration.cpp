@@ -82,6 +82,10 @@ int LocateLayoutConfiguration() {
             found = platform::searchFile(platform::fileNamePart(*candidate));
         }
     }
+    // Found through a relative folder (a PATH entry, the Windows directory stand-in), the path
+    // is kept absolute: the outside programs change the current folder, and every later read
+    // would then miss the file.
+    found = platform::absolutePath(found);
     // The stored path holds at most kMaxPath characters; a longer one cannot be used.
     if (found.size() > platform::kMaxPath) {
         found.clear();
@@ -118,7 +122,8 @@ bool WriteLayoutSetting(std::string_view section, std::string_view key,
     if (section.empty() || key.empty()) {
         return false;
     }
-    return platform::Profile(layoutConfigurationPath()).write(section, key, value);
+    return static_cast<bool>(
+        platform::Profile(layoutConfigurationPath()).write(section, key, value));
 }
 
 std::string ResolveLayoutPath(int kind, std::string_view fileName) {

@@ -104,7 +104,7 @@ std::string LookupRememberedDirectory(std::string_view defaultExtension,
     return platform::Profile(settingsFilePath()).getString(kExtensionsSection, key, "");
 }
 
-void RememberDirectory(std::string_view path) {
+bool RememberDirectory(std::string_view path) {
     std::string_view extension;
     bool extensionFound = false;
     std::string_view directory;
@@ -121,9 +121,10 @@ void RememberDirectory(std::string_view path) {
     }
     // A name ending in "." has no extension to file the directory under.
     if (extension.empty() || directory.empty()) {
-        return;
+        return false;
     }
-    platform::Profile(settingsFilePath()).write(kExtensionsSection, extension, directory);
+    return static_cast<bool>(
+        platform::Profile(settingsFilePath()).write(kExtensionsSection, extension, directory));
 }
 
 std::string CollapseBackslashes(std::string_view text) {

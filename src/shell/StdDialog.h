@@ -70,8 +70,9 @@ std::string LookupRememberedDirectory(std::string_view defaultExtension,
                                       std::string_view explicitDirectory);
 
 // Stores the directory of `path` (up to and including its last "\", "/" or ":") under the
-// path's extension. Paths without an extension or without a directory are not remembered.
-void RememberDirectory(std::string_view path);
+// path's extension. Paths without an extension or without a directory are not remembered, nor
+// are those the settings file cannot hold (a line break in the name). True when stored.
+bool RememberDirectory(std::string_view path);
 
 // Every run of two or more backslashes becomes one.
 std::string CollapseBackslashes(std::string_view text);

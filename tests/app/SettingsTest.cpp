@@ -207,6 +207,71 @@ TEST_F(SettingsTest, OverlongLibraryNameIsRefusedButNotLost) {
     }
 }
 
+// A new settings file lists every setting in the order of the settings table.
+TEST_F(SettingsTest, NewFileHoldsEverySettingWithItsDefault) {
+    CQuorvaneApp app;
+    app.LoadSettings();
+    ASSERT_TRUE(app.SaveSettings());
+    EXPECT_EQ(settingsText(),
+              "[Cross_Selection]\nPassSelectionFromBoardwrightToViewDraw=1\n"
+              "PassSelectionFromViewDrawToBoardwright=1\n\n"
+              "[Placement_Actions]\nHighlight_In_Schematic=0\nShow_Placed_Components=2\n\n"
+              "[Library_Property]\nLibrary_Part_Overwrite_Flag=1\nLibrary_Name=\n\n"
+              "[Forward_Annotation]\nUpdate_PCB_Design_Flag=1\nPass_NetList=1\n"
+              "Pass_DesignRules=1\nPass_LibraryParts=1\n\n"
+              "[Backward_Annotation]\nUse_Current_BWRT_ECO_Journal=1\nPass_NetList=1\n"
+              "Pass_DesignRules=1\nExport Version=7\n\n"
+              "[General]\nEditor=notepad\n\n"
+              "[ECO Registered]\nParts=1\nAttributes=0\n\n"
+              "[Unused pins]\nNet Name=\n");
+}
+
+// The settings are written in one rewrite: when it cannot be finished (here a file size limit,
+// as on a full disk) the user is told and the old file is whole, not half updated.
+TEST_F(SettingsTest, FailedSaveShowsItsWarningAndLeavesTheOldFileWhole) {
+    const std::string before = "[Documents]\nBoardwright_Document=/d/a.pcb\n";
+    writeFile(shell::settingsFilePath(), before);
+    CQuorvaneApp app;
+    app.LoadSettings();
+    app.unusedPinsNetName = "NC";
+    {
+        test::ScopedFileSizeLimit limit(200);  // the old file fits, the new one does not
+        EXPECT_FALSE(app.SaveSettings());
+    }
+    EXPECT_EQ(settingsText(), before);
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].caption, "Quorvane - Warning");
+    EXPECT_EQ(desktop.boxes[0].text,
+              "Could not write the settings file " + shell::settingsFilePath() + ".");
+
+    ASSERT_TRUE(app.SaveSettings());
+    platform::Profile file(shell::settingsFilePath());
+    EXPECT_EQ(file.read("Unused pins", "Net Name"), std::optional<std::string>("NC"));
+    EXPECT_EQ(file.read("Documents", "Boardwright_Document"),
+              std::optional<std::string>("/d/a.pcb"));
+}
+
+// A text setting holding a line break cannot be stored: it keeps its stored value, the user is
+// told, and every other setting is saved.
+TEST_F(SettingsTest, ValueTheFileCannotHoldIsLeftOutAndReported) {
+    writeFile(shell::settingsFilePath(), "[Unused pins]\nNet Name=OLD\n");
+    CQuorvaneApp app;
+    app.LoadSettings();
+    app.unusedPinsNetName = "A\n[General]\nEditor=other";
+    app.forwardDesignMode = 2;
+    EXPECT_FALSE(app.SaveSettings());
+    platform::Profile file(shell::settingsFilePath());
+    EXPECT_EQ(file.read("Unused pins", "Net Name"), std::optional<std::string>("OLD"));
+    EXPECT_EQ(file.read("Forward_Annotation", "Update_PCB_Design_Flag"),
+              std::optional<std::string>("2"));
+    EXPECT_EQ(file.read("General", "Editor"), std::optional<std::string>("notepad"));
+    EXPECT_EQ(settingsText().find("other"), std::string::npos);
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_EQ(desktop.boxes[0].caption, "Quorvane - Warning");
+    EXPECT_NE(desktop.boxes[0].text.find("\"Unused pins\" / \"Net Name\""), std::string::npos)
+        << desktop.boxes[0].text;
+}
+
 TEST_F(SettingsTest, UnwritableSettingsFileIsReported) {
     writeFile(dir.file("plainfile"), "x");
     shell::setSettingsFilePath(dir.file("plainfile/quorvane.ini"));  // its folder is a file
@@ -266,6 +331,19 @@ TEST_F(SettingsFileLocation, BesideProgramFirstThenWindowsDirectory) {
     EXPECT_EQ(LocateSettingsFile(program()), local());  // a later local copy wins
     // The extension of the program is replaced, not kept.
     EXPECT_EQ(LocateSettingsFile(dir.file("program/quorvane.exe")), local());
+}
+
+// Found through relative folders, the settings file is kept by its absolute path, so that it
+// stays the same file when the current folder changes.
+TEST_F(SettingsFileLocation, PathIsAbsoluteWhenFoundThroughRelativeFolders) {
+    test::ScopedCurrentDirectory here(dir.path());
+    ScopedEnv windir("QUORVANE_WINDIR", "windows");
+    EXPECT_EQ(LocateSettingsFile("program/quorvane"), local());  // neither exists
+    writeFile(windows(), "");
+    EXPECT_EQ(LocateSettingsFile("program/quorvane"), windows());
+    EXPECT_EQ(LocateSettingsFile("gone/quorvane"), windows());
+    writeFile(local(), "");
+    EXPECT_EQ(LocateSettingsFile("program/quorvane"), local());
 }
 
 TEST_F(SettingsFileLocation, MissingProgramFolderUsesWindowsDirectory) {

@@ -12,6 +12,8 @@
 #include "sectionfile/LibFile.h"
 #include "shell/AppPaths.h"
 #include "shell/LayoutConfiguration.h"
+#include "shell/StdDialog.h"
+#include "support/CommandLineChecks.h"
 #include "support/FakeDesktop.h"
 
 namespace qv::app {
@@ -126,6 +128,24 @@ TEST_F(StartupTest, SettingsFileInWindowsDirectoryIsReadAndWritten) {
     app.ExitInstance();
 }
 
+// With no program folder to write beside, the settings file goes to the Windows directory,
+// which need not exist yet: the keys the window writes directly must not be lost.
+TEST_F(StartupTest, WindowsDirectoryIsMadeBeforeTheWindowWritesIntoIt) {
+    ScopedEnv windir("QUORVANE_WINDIR", dir.file("new/windows"));
+    options.programPath = dir.file("gone/quorvane");
+    CQuorvaneApp app;
+    bool remembered = false;
+    options.runMainWindow = [&] { remembered = shell::RememberDirectory("/boards/a.pcb"); };
+    EXPECT_EQ(app.InitInstance(options), StartupResult::Completed);
+    EXPECT_TRUE(remembered);
+    EXPECT_EQ(shell::settingsFilePath(), dir.file("new/windows/quorvane.ini"));
+    platform::Profile settings(dir.file("new/windows/quorvane.ini"));
+    EXPECT_EQ(settings.read("Extentions", "pcb"), std::optional<std::string>("/boards/"));
+    EXPECT_EQ(settings.read("General", "Editor"), std::optional<std::string>("bwedit"));
+    EXPECT_TRUE(desktop.boxes.empty());
+    app.ExitInstance();
+}
+
 TEST_F(StartupTest, MissingConfigurationFileEndsStartUpWithNothingWritten) {
     fs::remove(layoutIni);
     auto before = snapshot(dir.path());
@@ -155,6 +175,21 @@ TEST_F(StartupTest, MissingCatalogueEndsStartUpWithNothingWritten) {
     EXPECT_EQ(desktop.boxes[0].icon, shell::BoxIcon::Stop);
     EXPECT_EQ(snapshot(dir.path()), before);
     app.ExitInstance();
+}
+
+// "--help" prints the usage before any start-up step (nothing is looked for or written); other
+// arguments the program does not know are ignored and start-up runs.
+TEST(QuorvaneProgram, HelpPrintsUsageAndUnknownArgumentsAreIgnored) {
+    TempDir dir;
+    ScopedEnv registry("QUORVANE_REGISTRY", dir.file("registry.ini"));  // nothing installed
+    ScopedEnv windir("QUORVANE_WINDIR", dir.file("windows"));
+    test::expectHelpAndUsageErrors("quorvane",
+                                   {{"--help"}, {"/pcb", "--HELP"}, {"-vd", "--help", "x"}}, {});
+    test::ToolRun r = test::runTool(test::builtProgram("quorvane"), {"--bogus", "/PCB", "x.sch"});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.err.find("Could not found Boardwright configuration file."), std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir.file("windows")));
 }
 
 }  // namespace

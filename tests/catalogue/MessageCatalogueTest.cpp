@@ -111,6 +111,27 @@ TEST_F(Catalogue, SmallTablesFindEveryNumberAndReportMisses) {
     }
 }
 
+// -1 is a message number like any other: found, and neither lost under a later record nor
+// ending the probe of a number stored after it.
+TEST_F(Catalogue, MessageNumberedMinusOneIsFound) {
+    std::vector<std::vector<int>> tables = {{-1}, {-1, 5}, {3, -1, 4}, {}};
+    for (int i = 0; i < 40; ++i) {
+        tables.back().push_back(i == 0 ? -1 : i * 37 - 600);
+    }
+    for (const std::vector<int>& numbers : tables) {
+        std::vector<Record> recs;
+        for (int n : numbers) {
+            recs.push_back({std::to_string(n), "m" + std::to_string(n) + "$"});
+        }
+        ASSERT_EQ(LoadMessageCatalogueFrom(write(catalogueBytes(recs))), 0);
+        for (int n : numbers) {
+            EXPECT_EQ(GetMessageText(n), "m" + std::to_string(n)) << n << " of " << numbers.size();
+        }
+        EXPECT_EQ(GetMessageText(-2), "") << numbers.size();
+        CloseMessageCatalogue();
+    }
+}
+
 TEST_F(Catalogue, OnlyMessageCountRecordsAreLoadedAndTextsFollowTheWholeTable) {
     std::vector<Record> recs = {{"1", "first"}, {"2", "second"}, {"3", "third"}};
     // Three records in the table, two loaded: the text area still starts after all three.

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <vector>
+
 #include "TestSupport.h"
 
 namespace qv::crossprobe {
@@ -268,6 +272,92 @@ TEST_F(CrossTableTest, DeepNestingDoesNotExhaustTheStack) {
     }
     ASSERT_TRUE(load(text));
     EXPECT_EQ(items("U1.1", kSchematicPin), "$1I1.1@1");
+}
+
+// Long lists (a component of many instances, a net on many sheets) are checked against the
+// reading rules walked the plain way: an instance is added unless its component's list has it;
+// a pin's sheet goes to the first item of that sheet or of unknown sheet, else a new item.
+// Instances repeat, sheets repeat and come back, one identifier reads as sheet -1, a component
+// is listed again (its list starts afresh), and a second Net section gives one net a new list.
+TEST_F(CrossTableTest, LongListsFollowTheSameRulesAsShortOnes) {
+    struct Expected {
+        std::map<std::string, std::vector<std::string>> instances;  // component: "id@sheet"
+        std::map<std::string, std::vector<int32_t>> sheets;         // net: sheets in order
+
+        void component(const std::string& name) { instances[name].clear(); }
+        void instance(const std::string& component, const std::string& id) {
+            std::string item = id + "@" + std::to_string(sheetOf(id));
+            auto& list = instances[component];
+            for (const std::string& known : list) {
+                if (known.substr(0, known.rfind('@')) == id) {
+                    return;
+                }
+            }
+            list.push_back(item);
+        }
+        void pin(const std::string& net, int32_t sheet) {
+            auto& list = sheets[net];
+            for (int32_t& known : list) {
+                if (known == sheet || known == kNoSheet) {
+                    known = sheet;
+                    return;
+                }
+            }
+            list.push_back(sheet);
+        }
+        std::string netItems(const std::string& net) const {
+            std::string s;
+            for (int32_t sheet : sheets.at(net)) {
+                s += (s.empty() ? "" : " ") + net + "@" + std::to_string(sheet);
+            }
+            return s;
+        }
+        std::string componentItems(const std::string& component) const {
+            std::string s;
+            for (const std::string& item : instances.at(component)) {
+                s += (s.empty() ? "" : " ") + item;
+            }
+            return s;
+        }
+    } expected;
+
+    std::mt19937 rng(2024);
+    std::string text = "Net_Cross_Reference\nN1 N1\nN2 N2\nEnd_Net_Cross_Reference\n";
+    expected.sheets["N1"] = {kNoSheet};
+    expected.sheets["N2"] = {kNoSheet};
+    // Each block: a component and `count` instance lines drawn from `pool` identifiers.
+    auto block = [&](const std::string& component, int count, int pool, int sheets) {
+        text += "Pin_Cross_Reference\n( " + component + "\n";
+        expected.component(component);
+        for (int i = 0; i < count; ++i) {
+            int k = static_cast<int>(rng() % pool);
+            // Identifier k always has the same sheet; one of them reads as sheet -1.
+            std::string sheet = k == 7 ? "-1" : std::to_string(1 + (k * 7919) % sheets);
+            std::string id = "$" + sheet + "I" + std::to_string(k);
+            std::string net = rng() % 3 == 0 ? "N2" : "N1";
+            text += " ( x \"" + id + "\"\n  ( " + std::to_string(i) + " " + net + " )\n )\n";
+            expected.instance(component, id);
+            expected.pin(net, sheetOf(id));
+        }
+        text += ")\nEnd_Pin_Cross_Reference\n";
+    };
+    block("U1", 400, 120, 60);
+    block("U2", 300, 90, 45);
+    block("U1", 100, 40, 60);  // listed again: U1 starts afresh
+    text += "Net_Cross_Reference\nN1 N1\nEnd_Net_Cross_Reference\n";
+    expected.sheets["N1"] = {kNoSheet};  // N2 keeps what it has
+    block("C3", 300, 100, 80);
+
+    ASSERT_TRUE(load(text));
+    for (const char* component : {"U1", "U2", "C3"}) {
+        EXPECT_GE(expected.instances.at(component).size(), 16u) << component;  // long lists
+        EXPECT_EQ(items(component, kSchematicComponent), expected.componentItems(component))
+            << component;
+    }
+    for (const char* net : {"N1", "N2"}) {
+        EXPECT_GE(expected.sheets.at(net).size(), 16u) << net;
+        EXPECT_EQ(items(net, kSchematicNet), expected.netItems(net)) << net;
+    }
 }
 
 }  // namespace

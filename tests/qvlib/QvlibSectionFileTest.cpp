@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "sectionfile/SectionFileBuilder.h"
+#include "support/CommandLineChecks.h"
 
 namespace qv::sectionfile::test {
 namespace {
@@ -113,6 +114,12 @@ TEST_F(QvlibSectionFile, FilesThatCannotBeReadExitWithTwo) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_FALSE(r.err.empty());
     }
+}
+
+TEST(QvlibCommandLine, AnswersHelpAndGivesTwoForAUsageError) {
+    qv::test::expectHelpAndUsageErrors("qvlib",
+                                       {{"--help"}, {"list", "--help"}, {"import", "--help"}},
+                                       {{}, {"nonsense"}, {"check"}, {"list", "a.pt3", "--bogus"}});
 }
 
 TEST_F(QvlibSectionFile, CreateMakesFourEmptySectionFiles) {

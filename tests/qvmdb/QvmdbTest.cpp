@@ -6,6 +6,7 @@
 #include "CatalogueWriter.h"
 #include "TestSupport.h"
 #include "catalogue/MessageCatalogue.h"
+#include "support/CommandLineChecks.h"
 
 namespace qv::qvmdb {
 namespace {
@@ -50,6 +51,12 @@ TEST(Qvmdb, BadInputExitsTwoWithAMessage) {
     EXPECT_EQ(rc, 2);
     runQvmdb({}, &rc);
     EXPECT_EQ(rc, 2);
+}
+
+TEST(Qvmdb, AnswersHelpAndGivesTwoForAUsageError) {
+    test::expectHelpAndUsageErrors(
+        "qvmdb", {{"--help"}, {"get", "--help"}, {"build", "--help"}},
+        {{}, {"frobnicate"}, {"get"}, {"build", "only-source"}, {"get", "c.mdb", "not-a-number"}});
 }
 
 TEST(Qvmdb, WriterRefusesWhatTheFormatCannotHold) {

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
+#include <sys/wait.h>
+
 #include "TestSupport.h"
 #include "XrefListing.h"
+#include "support/CommandLineChecks.h"
 
 namespace qv::tools {
 namespace {
@@ -64,6 +70,30 @@ TEST(Qvxref, ProgramPrintsTheListingAndFailsOnAFileItCannotOpen) {
     r = test::runTool(qvxref, {dir.file("empty.PXR")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "");
+}
+
+TEST(Qvxref, AnswersHelpAndGivesTwoForAUsageError) {
+    test::TempDir dir;
+    test::writeFile(dir.file("top.PXR"), kFile);
+    test::expectHelpAndUsageErrors(
+        "qvxref", {{"--help"}, {"-h"}, {dir.file("top.PXR"), "--help"}},
+        {{}, {dir.file("top.PXR"), "second"}, {"--bogus", dir.file("top.PXR")}});
+    test::ToolRun r = test::runTool(test::builtProgram("qvxref"), {});
+    EXPECT_NE(r.err.find("FILE is required"), std::string::npos) << r.err;
+}
+
+// Exit status 1: the file was read but the listing could not be written in full.
+TEST(Qvxref, ListingThatCannotBeWrittenExitsOne) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full here";
+    }
+    test::TempDir dir;
+    test::writeFile(dir.file("top.PXR"), kFile);
+    const std::string command =
+        "'" + test::builtProgram("qvxref") + "' '" + dir.file("top.PXR") + "' > /dev/full";
+    int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 }  // namespace

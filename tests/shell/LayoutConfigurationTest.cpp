@@ -103,6 +103,41 @@ TEST_F(LayoutConfigurationTest, FileOnSearchPathIsUsedWhenNotBesideServer) {
     EXPECT_EQ(layoutConfigurationPath(), onPath);
 }
 
+// Found through a relative folder, the file is still the one read after the current folder
+// changes (the outside programs run in the project folder).
+TEST_F(LayoutConfigurationTest, FileFoundThroughARelativeFolderIsStoredAbsolute) {
+    struct Case {
+        const char* how;
+        std::optional<std::string> windir;  // QUORVANE_WINDIR
+        std::optional<std::string> home;    // HOME, with XDG_CONFIG_HOME unset
+        std::string path;                   // PATH
+        const char* file;                   // where the file lies, under work/
+    };
+    const Case cases[] = {
+        {"relative PATH entry", dir.file("nowin"), "/nohome", "rel/bin", "rel/bin/bwrt9.ini"},
+        {"relative QUORVANE_WINDIR", "relwin", "/nohome", dir.file("path"), "relwin/bwrt9.ini"},
+        {"unset HOME", std::nullopt, std::nullopt, dir.file("path"), ".config/quorvane/bwrt9.ini"},
+    };
+    registerServer(dir.file("server/bwrt9.exe"));  // not there: the search finds the file
+    for (const Case& c : cases) {
+        test::TempDir work;
+        std::filesystem::create_directories(std::filesystem::path(work.file(c.file)).parent_path());
+        writeFile(work.file(c.file), "[General]\nEditor=ed\n");
+        ScopedEnv windir("QUORVANE_WINDIR", c.windir);
+        ScopedEnv home("HOME", c.home);
+        ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
+        ScopedEnv path("PATH", c.path);
+        {
+            test::ScopedCurrentDirectory inWork(work.path());
+            ASSERT_EQ(LocateLayoutConfiguration(), 1) << c.how;
+        }
+        EXPECT_EQ(layoutConfigurationPath(), work.file(c.file)) << c.how;
+        test::ScopedCurrentDirectory elsewhere(dir.path());
+        EXPECT_EQ(ReadLayoutSetting("General", "Editor", "notepad"), "ed") << c.how;
+    }
+    EXPECT_TRUE(desktop.boxes.empty());
+}
+
 TEST_F(LayoutConfigurationTest, NotFoundShows102AndClearsThePath) {
     setLayoutConfigurationPath("/stale/path.ini");
     registerServer(dir.file("server/bwrt6.exe"));

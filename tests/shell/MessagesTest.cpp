@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -217,14 +218,21 @@ TEST_F(SettingsFileTest, OnlyPathsWithExtensionAndDirectoryAreRemembered) {
         {"/a.dir/noext", nullptr, nullptr},    // a dot before the separator does not count
         {"name.eco", nullptr, nullptr},        // no directory
         {"/home/u/trailing.", nullptr, nullptr},
+        // The settings file cannot hold a line break: such a path is not remembered at all,
+        // rather than cut with the rest written as lines of their own.
+        {"/home/u/new\nfolder/b.sch", nullptr, nullptr},
+        {"/a\n[Injected]\nx=/b.pcb", nullptr, nullptr},
+        {"/home/u/b.s\nch", nullptr, nullptr},
+        {"/home/u\r/b.sch", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         TempDir scratch;
         setSettingsFilePath(scratch.file("s.ini"));
-        RememberDirectory(c.path);
+        EXPECT_EQ(RememberDirectory(c.path), c.key != nullptr) << c.path;
         std::vector<std::string> keys = platform::Profile(settingsFilePath()).keys("Extentions");
         if (!c.key) {
             EXPECT_TRUE(keys.empty()) << c.path;
+            EXPECT_FALSE(std::filesystem::exists(settingsFilePath())) << c.path;
             continue;
         }
         EXPECT_EQ(keys, std::vector<std::string>{c.key}) << c.path;

@@ -8,7 +8,7 @@
 
 int main(int argc, char** argv) {
     using namespace qv::tools;
-    CLI::App app{"qvlib: inspect, check and create library section files"};
+    CLI::App app{"qvlib: inspect, check and create library section files", "qvlib"};
     app.require_subcommand(1);
     CommandRun run;
     for (AddCommand add : qvlibCommands()) {

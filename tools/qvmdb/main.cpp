@@ -49,7 +49,7 @@ int get(const std::string& path, const std::vector<int>& numbers) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Builds and reads message catalogues"};
+    CLI::App app{"Builds and reads message catalogues", "qvmdb"};
     app.require_subcommand(1);
 
     std::string source, out, catalogue;

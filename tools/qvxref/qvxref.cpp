@@ -9,16 +9,30 @@
 #include "XrefListing.h"
 #include "crossprobe/CrossTable.h"
 
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitOutput = 1;  // the listing could not be written in full
+constexpr int kExitCannot = 2;  // a usage error, or a file that cannot be opened
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    CLI::App app{"Lists the cross reference between schematic and layout names of a .PXR file."};
+    CLI::App app{"Lists the cross reference between schematic and layout names of a .PXR file.",
+                 "qvxref"};
     std::string file;
     app.add_option("FILE", file, "cross reference file (.PXR)")->required();
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // --help prints the usage and succeeds; every other parse error is a usage error.
+        return app.exit(e) == 0 ? kExitOk : kExitCannot;
+    }
 
     qv::crossprobe::CrossTable table;
     if (!table.load(file)) {
         std::cerr << "qvxref: cannot open " << file << "\n";
-        return 2;
+        return kExitCannot;
     }
     std::string out;
     for (const std::string& line : qv::tools::crossReferenceListing(table)) {
@@ -26,5 +40,5 @@ int main(int argc, char** argv) {
         out += '\n';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? kExitOk : kExitOutput;
 }
