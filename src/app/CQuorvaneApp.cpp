@@ -46,20 +46,23 @@ bool AsksForUsage(const std::vector<std::string>& arguments) {
 }
 
 std::string QuorvaneUsage() {
-    return "Usage: quorvane [/pcb] [/vd]\n"
+    return "Usage: quorvane [--workspace DIR] [/pcb] [/vd]\n"
            "\n"
            "Links the schematic editor and the board layout application: forward and backward\n"
            "annotation, design comparison, cross-probing and library import.\n"
            "\n"
-           "  /pcb    connect to the layout application when the window opens\n"
-           "  /vd     connect to the schematic editor when the window opens\n"
-           "  --help  print this text and exit\n"
+           "  --workspace DIR  host the simulated tools of the workspace folder DIR, and keep\n"
+           "                   the settings, the registry and everything else inside it\n"
+           "  /pcb             connect to the layout application when the window opens\n"
+           "  /vd              connect to the schematic editor when the window opens\n"
+           "  --help           print this text and exit\n"
            "\n"
            "Switches begin with \"/\" or \"-\" and are read without regard to case; other\n"
            "arguments are ignored. The settings file is quorvane.ini beside the program, else\n"
            "in $QUORVANE_WINDIR (or $XDG_CONFIG_HOME/quorvane). Exit status: 0 after the main\n"
            "window closed, 1 when start-up stopped early (no layout configuration file or no\n"
-           "message catalogue; the message says which).\n";
+           "message catalogue; the message says which), 2 when --workspace names no usable\n"
+           "workspace.\n";
 }
 
 std::string LocateSettingsFile(const std::string& programPath) {
@@ -150,9 +153,15 @@ CQuorvaneApp::CQuorvaneApp() {
             this->*s.text = std::string(s.textDefault);
         }
     }
+    installLayoutProgramPath();
+    installImportLog();
 }
 
 CQuorvaneApp::~CQuorvaneApp() {
+    if (&libtext::importLogHost() == importLog_.get()) {
+        libtext::setImportLogHost(nullptr);
+    }
+    shell::SetLayoutProgramPathProvider(nullptr);
     if (theApp == this) {
         theApp = nullptr;
     }

@@ -4,12 +4,24 @@
 // rest of the program reaches it through App().
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/MainWindow.h"
+#include "crossprobe/CrossTable.h"
+#include "layout_client/BWRTClient.h"
+#include "layout_client/LayoutHost.h"
+#include "libtext/ImportLog.h"
+#include "probing/ProbeContext.h"
+#include "schematic_client/SchematicHost.h"
+#include "schematic_client/VDClient.h"
+
 namespace qv::app {
+
+class SheetModel;
 
 // Longest library name the program keeps.
 inline constexpr std::size_t kLibraryNameMax = 259;
@@ -35,6 +47,8 @@ std::string LocateSettingsFile(const std::string& programPath);
 struct StartupOptions {
     std::vector<std::string> arguments;   // the command line without the program name
     std::string programPath;              // empty: the running executable
+    std::string settingsFile;             // empty: found beside the program or in the
+                                          // Windows directory
     std::function<void()> runMainWindow;  // shows the main window modally; empty: none
 };
 
@@ -44,12 +58,37 @@ enum class StartupResult {
     NoMessageCatalogue,     // message 104 shown; nothing written
 };
 
-class CQuorvaneApp {
+// The clients are members rather than base classes: both have connect, disconnect and the
+// selection operations, which as bases would need qualifying at every call. They come first,
+// so they are made before the rest of the object and destroyed after it.
+class CQuorvaneApp : private schematic_client::SchematicHost,
+                     private layout_client::LayoutHost,
+                     private probing::ProbeContext {
   public:
     CQuorvaneApp();
-    ~CQuorvaneApp();
+    ~CQuorvaneApp() override;
     CQuorvaneApp(const CQuorvaneApp&) = delete;
     CQuorvaneApp& operator=(const CQuorvaneApp&) = delete;
+
+    schematic_client::VDClient& schematic() override { return vdClient_; }
+    layout_client::BWRTClient& layout() override { return bwClient_; }
+    bool layoutConnected() const { return bwClient_.connected == 1; }
+
+    // The cross reference between schematic and layout names.
+    crossprobe::CrossTable& crossTable() override { return crossTable_; }
+    void clearCrossTable() { crossTable_.clear(); }
+
+    // The main window and its sheet, while one is shown (a program without a window has
+    // none).
+    void attachMainWindow(MainWindow* window, SheetModel* sheet);
+    MainWindow* mainWindow() const { return mainWindow_; }
+    SheetModel* sheet() const { return sheet_; }
+    // The connection line and the cross-probing pages brought up to date; needs a main window.
+    void updateConnectionState();
+    // Tells the main window that a model changed; nothing without one.
+    void notifyModelChanged();
+    // The application as cross-probing sees it.
+    probing::ProbeContext& probeContext() { return *this; }
 
     // Settings. Pages and dialogs read and change them directly. Their sections, keys and
     // defaults are in the one table that construction, LoadSettings and SaveSettings walk.
@@ -76,17 +115,22 @@ class CQuorvaneApp {
     // False (and nothing changed) for a name longer than kLibraryNameMax.
     bool setLibraryName(std::string_view name);
 
-    int layoutSelectionInProgress() const { return layoutSelectionInProgress_; }
-    void setLayoutSelectionInProgress(int value) { layoutSelectionInProgress_ = value; }
-    int schematicSelectionInProgress() const { return schematicSelectionInProgress_; }
-    void setSchematicSelectionInProgress(int value) { schematicSelectionInProgress_ = value; }
-    int placementSelectionInProgress() const { return placementSelectionInProgress_; }
-    void setPlacementSelectionInProgress(int value) { placementSelectionInProgress_ = value; }
+    int layoutSelectionInProgress() const override { return layoutSelectionInProgress_; }
+    void setLayoutSelectionInProgress(int value) override { layoutSelectionInProgress_ = value; }
+    int schematicSelectionInProgress() const override { return schematicSelectionInProgress_; }
+    void setSchematicSelectionInProgress(int value) override {
+        schematicSelectionInProgress_ = value;
+    }
+    int placementSelectionInProgress() const override { return placementSelectionInProgress_; }
+    void setPlacementSelectionInProgress(int value) override {
+        placementSelectionInProgress_ = value;
+    }
 
     int exportVersion() const { return backwardExportVersion; }
     std::string editorCommand() const { return editor; }
 
     const CommandLineFlags& commandLine() const { return commandLine_; }
+    void setCommandLine(const CommandLineFlags& flags) { commandLine_ = flags; }
 
     // Reads every setting from the settings file; absent ones take their defaults. An empty
     // editor falls back to the layout configuration file's, then to "notepad".
@@ -106,6 +150,34 @@ class CQuorvaneApp {
     // One row of the settings table: member, section, key, default, kind.
     struct Setting;
     static const std::vector<Setting>& settingsTable();
+
+    // Lets the layout configuration file be found beside the running layout application.
+    void installLayoutProgramPath();
+    // The import log goes to the schematic editor's project folder and is shown in the user's
+    // editor.
+    void installImportLog();
+
+    // What the clients and cross-probing ask of the program.
+    bool selectionActionsHasWindow() const override;
+    bool componentPlacementHasWindow() const override;
+    bool schematicConnected() const override { return vdClient_.connected == 1; }
+    int passSchematicToLayout() const override { return passSelectionSchematicToLayout; }
+    int passLayoutToSchematic() const override { return passSelectionLayoutToSchematic; }
+    void showSchematicSelection(const std::vector<std::string>& lines) override;
+    void showLayoutSelection(const std::vector<std::string>& lines) override;
+    void schematicSelectionChanged(int parameter) override;
+    void layoutSelectionChanged() override;
+    void layoutPositionsChanged() override;
+    void layoutDocumentSaved(const std::string& path) override;
+    void schematicEditorGone() override;
+    void layoutApplicationGone() override;
+
+    schematic_client::VDClient vdClient_{*this};
+    layout_client::BWRTClient bwClient_{*this};
+    crossprobe::CrossTable crossTable_;
+    MainWindow* mainWindow_ = nullptr;
+    SheetModel* sheet_ = nullptr;
+    std::unique_ptr<libtext::ImportLogHost> importLog_;
 
     std::string libraryName_;
     // A stored name too long to use: kept in the file until the user picks another.

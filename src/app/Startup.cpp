@@ -18,8 +18,11 @@ StartupResult CQuorvaneApp::InitInstance(const StartupOptions& options) {
     // no component library to start and the program serves no classes of its own.
     commandLine_ = ParseQuorvaneCommandLine(options.arguments);
 
-    shell::setSettingsFilePath(LocateSettingsFile(
-        options.programPath.empty() ? platform::executablePath() : options.programPath));
+    shell::setSettingsFilePath(!options.settingsFile.empty()
+                                   ? options.settingsFile
+                                   : LocateSettingsFile(options.programPath.empty()
+                                                            ? platform::executablePath()
+                                                            : options.programPath));
 
     if (!shell::LocateLayoutConfiguration()) {
         return StartupResult::NoLayoutConfiguration;

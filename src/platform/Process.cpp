@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -119,7 +120,8 @@ bool startDetached(const std::vector<std::string>& argv, std::string* error) {
     }
     if (n != static_cast<ssize_t>(sizeof rc) || rc != 0) {
         if (error) {
-            *error = argv[0] + ": " + std::strerror(n == static_cast<ssize_t>(sizeof rc) ? rc : ECHILD);
+            *error =
+                argv[0] + ": " + std::strerror(n == static_cast<ssize_t>(sizeof rc) ? rc : ECHILD);
         }
         return false;
     }
@@ -150,6 +152,32 @@ std::vector<std::string> splitCommandLine(std::string_view command) {
         words.push_back(std::move(word));
     }
     return words;
+}
+
+bool programExists(std::string_view program) {
+    if (program.empty()) {
+        return false;
+    }
+    std::string name(program);
+    if (name.find('/') != std::string::npos) {
+        return ::access(name.c_str(), X_OK) == 0;
+    }
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path ? path : "";
+    while (true) {
+        std::size_t colon = folders.find(':');
+        std::string_view folder = folders.substr(0, colon);
+        // An empty entry means the current folder.
+        std::string candidate =
+            (folder.empty() ? std::string(".") : std::string(folder)) + "/" + name;
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+        if (colon == std::string_view::npos) {
+            return false;
+        }
+        folders.remove_prefix(colon + 1);
+    }
 }
 
 }  // namespace qv::platform

@@ -22,6 +22,10 @@ ProcessResult runAndWait(const std::vector<std::string>& argv, const std::string
 // leaves no zombie. False (with `error` set) when it could not be started.
 bool startDetached(const std::vector<std::string>& argv, std::string* error = nullptr);
 
+// True when `program` names an executable file: as it stands when it has a folder part, else
+// in a folder of PATH.
+bool programExists(std::string_view program);
+
 // Splits a configured command text ("notepad -n", "\"my editor\" --wait") into words: blanks
 // separate, double quotes group. Used for commands that come from settings; arguments that the
 // program adds itself are appended to the vector, not to the text.

@@ -350,6 +350,10 @@ WriteResult Profile::writeAll(const std::vector<ProfileEntry>& entries) const {
     return {save(path_, f)};
 }
 
+bool Profile::hasSection(std::string_view section) const {
+    return findSection(load(path_), section).begin != std::string::npos;
+}
+
 std::vector<std::string> Profile::keys(std::string_view section) const {
     File f = load(path_);
     Range r = findSection(f, section);

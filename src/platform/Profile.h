@@ -41,7 +41,7 @@ struct ProfileEntry {
 };
 
 class Profile {
-public:
+  public:
     explicit Profile(std::string path) : path_(std::move(path)) {}
 
     const std::string& path() const { return path_; }
@@ -69,10 +69,13 @@ public:
     static bool canHold(std::string_view section, std::string_view key,
                         std::optional<std::string_view> value);
 
+    // True when the file holds the section, with or without keys.
+    bool hasSection(std::string_view section) const;
+
     // Names of the keys of a section in file order (empty when absent).
     std::vector<std::string> keys(std::string_view section) const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -12,7 +12,7 @@
 namespace qv::platform {
 
 class Registry {
-public:
+  public:
     // $QUORVANE_REGISTRY, else $XDG_CONFIG_HOME/quorvane/registry.ini (~/.config when unset).
     static std::string defaultPath();
 
@@ -21,12 +21,16 @@ public:
 
     const std::string& path() const { return file_.path(); }
 
+    // True when the key exists, whatever values it holds.
+    bool keyExists(std::string_view keyPath) const { return file_.hasSection(keyPath); }
+
     // An empty value name means the unnamed value.
-    std::optional<std::string> read(std::string_view keyPath, std::string_view valueName = {}) const;
+    std::optional<std::string> read(std::string_view keyPath,
+                                    std::string_view valueName = {}) const;
     bool write(std::string_view keyPath, std::string_view valueName, std::string_view value) const;
     bool remove(std::string_view keyPath, std::string_view valueName) const;
 
-private:
+  private:
     Profile file_;
 };
 

@@ -15,6 +15,11 @@ std::string& layoutConfiguration() {
     return path;
 }
 
+std::string& netlistConfiguration() {
+    static std::string path;
+    return path;
+}
+
 }  // namespace
 
 const std::string& settingsFilePath() {
@@ -31,6 +36,14 @@ const std::string& layoutConfigurationPath() {
 
 void setLayoutConfigurationPath(std::string path) {
     layoutConfiguration() = std::move(path);
+}
+
+const std::string& netlistConfigurationPath() {
+    return netlistConfiguration();
+}
+
+void setNetlistConfigurationPath(std::string path) {
+    netlistConfiguration() = std::move(path);
 }
 
 }  // namespace qv::shell

@@ -3,7 +3,7 @@
 // records every box and file prompt, and answers them from scripts:
 //
 //   qv::test::FakeDesktop desktop;
-//   desktop.answers.push_back(qv::app::kIdNo);       // the next box answers No
+//   desktop.answers.push_back(qv::shell::kIdNo);       // the next box answers No
 //   desktop.promptResults.push_back("/tmp/a.pcb");   // the next file prompt picks this file
 //   desktop.promptResults.push_back(std::nullopt);   // and the one after is cancelled
 //

@@ -1,0 +1,313 @@
+#include "viewdraw/Editor.h"
+
+#include <algorithm>
+
+#include "automation/AutomationError.h"
+#include "designdata/SchematicChecks.h"
+#include "designdata/SchematicProject.h"
+#include "designdata/SheetFile.h"
+#include "designdata/TextFile.h"
+#include "platform/Paths.h"
+#include "viewdraw/AutomationObjects.h"
+
+namespace qv::viewdraw {
+
+using automation::Variant;
+
+Editor::Editor(std::string projectDir)
+    : projectDir_(std::move(projectDir)),
+      link_(std::make_shared<EditorLink>(EditorLink{this})),
+      application_(makeApplicationObject(link_)),
+      events_(automation::makeObject<automation::EventSource>(kEventsIid)) {}
+
+Editor::~Editor() {
+    link_->editor = nullptr;
+    for (const std::shared_ptr<Document>& document : documents_) {
+        document->open = false;
+    }
+}
+
+automation::Ptr<automation::Dispatch> Editor::application() const {
+    return application_;
+}
+
+void Editor::enterCall() {
+    if (callsUntilGone == 0) {
+        gone = true;
+    } else if (callsUntilGone > 0) {
+        --callsUntilGone;
+    }
+    if (gone) {
+        throw automation::AutomationError(automation::status::kRpcServerUnavailable);
+    }
+}
+
+void Editor::fire(automation::DispId event, const std::vector<Variant>& args) {
+    events_->fire(event, args);
+}
+
+View* Editor::activeView() {
+    std::shared_ptr<Document> document = active_.lock();
+    if (!document || document->activeView >= document->views.size()) {
+        return nullptr;
+    }
+    return &document->views[document->activeView];
+}
+
+void Editor::activate(const std::shared_ptr<Document>& document, size_t view) {
+    active_ = document;
+    if (view < document->views.size()) {
+        document->activeView = view;
+    }
+}
+
+std::shared_ptr<Document> Editor::openDesign(const std::string& projectDir,
+                                             const std::string& design) {
+    std::string path = designdata::sheetPath(projectDir, design, 1);
+    for (const std::shared_ptr<Document>& document : documents_) {
+        if (document->path == path) {
+            activate(document, document->activeView);
+            return document;
+        }
+    }
+    fire(event::kBeforeDocumentOpened, {0, path, design});
+    designdata::Result<designdata::SchematicDesign> read =
+        designdata::readDesign(projectDir, design);
+    if (!read) {
+        lastError = read.error();
+        return nullptr;
+    }
+    auto document = std::make_shared<Document>();
+    document->projectDir = projectDir;
+    document->path = path;
+    document->design = std::move(read.value());
+    for (size_t i = 0; i < document->design.sheets.size(); ++i) {
+        document->views.push_back(View{static_cast<int>(i + 1), {}, 0});
+    }
+    bool hadView = activeView() != nullptr;
+    documents_.push_back(document);
+    activate(document, 0);
+    // The view shown before is deactivated by the new one.
+    if (hadView) {
+        fire(event::kDeactivateView);
+    }
+    fire(event::kAfterDocumentOpened, {0, path, design});
+    return document;
+}
+
+void Editor::closeDocument(const std::shared_ptr<Document>& document) {
+    auto it = std::find(documents_.begin(), documents_.end(), document);
+    if (it == documents_.end()) {
+        return;
+    }
+    bool wasActive = active_.lock() == document;
+    document->open = false;
+    documents_.erase(it);
+    if (wasActive) {
+        active_.reset();
+        if (!documents_.empty()) {
+            activate(documents_.back(), documents_.back()->activeView);
+        }
+    }
+    fire(event::kDeactivateView);
+}
+
+void Editor::userSelect(const std::vector<Selected>& objects, bool add) {
+    std::shared_ptr<Document> document = active_.lock();
+    if (!document || document->views.empty()) {
+        return;
+    }
+    if (!add) {
+        document->views[document->activeView].selection.clear();
+    }
+    select(*document, document->activeView, objects, kSelectedByUser);
+}
+
+void Editor::shutdown() {
+    fire(event::kShutdown);
+    for (const std::shared_ptr<Document>& document : documents_) {
+        document->open = false;
+    }
+    documents_.clear();
+    active_.reset();
+    gone = true;
+    if (onShutdown) {
+        onShutdown();
+    }
+}
+
+void Editor::select(Document& document, size_t view, const std::vector<Selected>& objects,
+                    int cause) {
+    if (view >= document.views.size()) {
+        return;
+    }
+    std::vector<Selected>& selection = document.views[view].selection;
+    for (const Selected& object : objects) {
+        if (std::find(selection.begin(), selection.end(), object) == selection.end()) {
+            selection.push_back(object);
+        }
+    }
+    fire(event::kSelect, {cause, automation::Ptr<automation::Dispatch>()});
+}
+
+void Editor::clearSelection(Document& document, int sheet) {
+    for (View& view : document.views) {
+        if (view.sheet == sheet) {
+            view.selection.clear();
+        }
+    }
+    fire(event::kSelect, {kSelectionCleared, automation::Ptr<automation::Dispatch>()});
+}
+
+const designdata::Instance* Editor::findInstance(const Document& document, int sheet,
+                                                 const std::string& id) const {
+    if (designdata::sheetOfInstance(id) != sheet) {
+        return nullptr;
+    }
+    return designdata::findInstance(document.design, id);
+}
+
+const designdata::SchematicNet* Editor::findNet(const Document& document, int sheet,
+                                                const std::string& nameOrLabel) const {
+    const designdata::Sheet* s = designdata::findSheet(document.design, sheet);
+    if (!s || nameOrLabel.empty()) {
+        return nullptr;
+    }
+    for (const designdata::SchematicNet& net : s->nets) {
+        if (net.name == nameOrLabel) {
+            return &net;
+        }
+    }
+    for (const designdata::SchematicNet& net : s->nets) {
+        for (const designdata::Segment& segment : net.segments) {
+            if (segment.label == nameOrLabel) {
+                return &net;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool Editor::selectByName(Document& document, size_t view, const std::string& name) {
+    if (view >= document.views.size()) {
+        return false;
+    }
+    int sheet = document.views[view].sheet;
+    std::vector<Selected> found;
+    if (findInstance(document, sheet, name)) {
+        found.push_back({kTypeComponent, name, "", "", 0});
+    } else if (const designdata::SchematicNet* net = findNet(document, sheet, name)) {
+        for (size_t i = 0; i < net->segments.size(); ++i) {
+            found.push_back({kTypeNet, "", "", net->name, i});
+        }
+    } else if (size_t dot = name.find('.'); dot != std::string::npos) {
+        std::string instance = name.substr(0, dot);
+        const designdata::Instance* owner = findInstance(document, sheet, instance);
+        std::string number = name.substr(dot + 1);
+        if (owner && designdata::findInstancePin(*owner, number)) {
+            found.push_back({kTypePin, instance, number, "", 0});
+        }
+    }
+    if (found.empty()) {
+        return false;
+    }
+    select(document, view, found, kSelectedByAutomation);
+    return true;
+}
+
+bool Editor::searchAndSelect(const std::string& design, int type, const std::string& name,
+                             const std::string& pin, int sheetHint) {
+    std::shared_ptr<Document> document;
+    for (const std::shared_ptr<Document>& each : documents_) {
+        if (each->design.name == design) {
+            document = each;
+            break;
+        }
+    }
+    if (!document) {
+        return false;
+    }
+    std::vector<int> order;
+    if (sheetHint >= 1 && sheetHint <= static_cast<int>(document->views.size())) {
+        order.push_back(sheetHint);
+    }
+    for (int i = 1; i <= static_cast<int>(document->views.size()); ++i) {
+        if (i != sheetHint) {
+            order.push_back(i);
+        }
+    }
+    for (int sheet : order) {
+        std::vector<Selected> found;
+        if (type == kTypeComponent && findInstance(*document, sheet, name)) {
+            found.push_back({kTypeComponent, name, "", "", 0});
+        } else if (type == kTypeNet) {
+            if (const designdata::SchematicNet* net = findNet(*document, sheet, name)) {
+                for (size_t i = 0; i < net->segments.size(); ++i) {
+                    found.push_back({kTypeNet, "", "", net->name, i});
+                }
+            }
+        } else if (type == kTypePin) {
+            const designdata::Instance* owner = findInstance(*document, sheet, name);
+            if (owner && designdata::findInstancePin(*owner, pin)) {
+                found.push_back({kTypePin, name, pin, "", 0});
+            }
+        }
+        if (!found.empty()) {
+            size_t view = static_cast<size_t>(sheet - 1);
+            activate(document, view);
+            select(*document, view, found, kSelectedByAutomation);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Editor::save(Document& document) {
+    designdata::Result<void> saved = designdata::saveDesign(document.projectDir, document.design);
+    if (!saved) {
+        lastError = saved.error();
+        return false;
+    }
+    document.modified = false;
+    fire(event::kDocumentSave);
+    return true;
+}
+
+bool Editor::reloadSheet(Document& document, int number) {
+    if (number < 1 || number > static_cast<int>(document.design.sheets.size())) {
+        lastError = "no sheet " + std::to_string(number);
+        return false;
+    }
+    std::string path = designdata::sheetPath(document.projectDir, document.design.name, number);
+    designdata::Result<std::string> text = designdata::loadTextFile(path);
+    if (!text) {
+        lastError = text.error();
+        return false;
+    }
+    designdata::Result<designdata::Sheet> sheet =
+        designdata::parseSheet(text.value(), document.design.name, number);
+    if (!sheet) {
+        lastError = sheet.error();
+        return false;
+    }
+    designdata::SchematicDesign changed = document.design;
+    changed.sheets[number - 1] = std::move(sheet.value());
+    designdata::Result<void> valid = designdata::validateDesign(changed);
+    if (!valid) {
+        lastError = valid.error();
+        return false;
+    }
+    document.design = std::move(changed);
+    for (View& view : document.views) {
+        if (view.sheet == number) {
+            view.selection.clear();
+        }
+    }
+    return true;
+}
+
+int Editor::liveObjects() {
+    return liveAutomationObjects();
+}
+
+}  // namespace qv::viewdraw

@@ -1,0 +1,239 @@
+#include "workspace/Workspace.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "designdata/AsciiFile.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Profile.h"
+#include "platform/Registry.h"
+
+namespace qv::workspace {
+namespace {
+
+namespace fs = std::filesystem;
+
+// What a user who runs one of the placeholder programs is told.
+constexpr const char* kPlaceholderScript =
+    "#!/bin/sh\n"
+    "echo \"$0: this simulated tool runs inside the program that opens its workspace\" >&2\n"
+    "exit 1\n";
+
+bool writeText(const std::string& path, const std::string& text, std::string* error) {
+    std::error_code ec;
+    fs::create_directories(fs::path(path).parent_path(), ec);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        *error = "cannot write " + path;
+    }
+    return ok;
+}
+
+bool writePlaceholderProgram(const std::string& path, std::string* error) {
+    if (!writeText(path, kPlaceholderScript, error)) {
+        return false;
+    }
+    ::chmod(path.c_str(), 0755);
+    return true;
+}
+
+// The layout application's configuration file of a fresh installation.
+std::string layoutConfigurationText(const WorkspacePaths& p) {
+    return "[General]\n"
+           "Editor=\n"
+           "[directories]\n"
+           "SystemDir=" +
+           p.systemDir +
+           "/\n"
+           "UserDir=" +
+           p.layoutFolder +
+           "/user/\n"
+           "FileDir=" +
+           p.boards +
+           "/\n"
+           "CAMDir=" +
+           p.layoutFolder +
+           "/cam/\n"
+           "LibDir=" +
+           p.libDir +
+           "/\n"
+           "VBScriptDir=" +
+           p.layoutFolder + "/scripts/\n";
+}
+
+bool isEmptyOrMissing(const std::string& folder) {
+    std::error_code ec;
+    if (!fs::exists(folder, ec)) {
+        return true;
+    }
+    return fs::is_directory(folder, ec) && fs::is_empty(folder, ec);
+}
+
+}  // namespace
+
+WorkspacePaths::WorkspacePaths(const std::string& folder)
+    : root(fs::absolute(folder).lexically_normal().string()) {
+    if (root.size() > 1 && root.back() == '/') {
+        root.pop_back();
+    }
+    description = root + "/" + kWorkspaceFile;
+    registry = root + "/registry.ini";
+    settings = root + "/quorvane.ini";
+    windows = root + "/windows";
+    wdir = root + "/viewdraw";
+    schematicProgram = wdir + "/viewdraw";
+    project = root + "/project";
+    layoutFolder = root + "/boardwright";
+    layoutProgram = layoutFolder + "/boardwright";
+    layoutConfiguration = layoutFolder + "/boardwright.ini";
+    systemDir = layoutFolder + "/system";
+    catalogue = systemDir + "/boardwright.mdb";
+    libDir = layoutFolder + "/lib";
+    boards = root + "/boards";
+}
+
+bool createWorkspace(const std::string& folder, const NewWorkspace& what, std::string* error) {
+    std::string ignored;
+    error = error ? error : &ignored;
+    if (!isEmptyOrMissing(folder)) {
+        *error = folder + " is not empty: a new workspace needs a folder of its own";
+        return false;
+    }
+    WorkspacePaths p(folder);
+    std::error_code ec;
+    for (const std::string& dir : {p.windows, p.wdir, p.project, p.systemDir, p.libDir, p.boards}) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            *error = "cannot make " + dir + ": " + ec.message();
+            return false;
+        }
+    }
+    if (!what.projectSource.empty()) {
+        fs::copy(what.projectSource, p.project, fs::copy_options::recursive, ec);
+        if (ec) {
+            *error = "cannot copy the project " + what.projectSource + ": " + ec.message();
+            return false;
+        }
+    } else {
+        fs::create_directories(p.project + "/SCH", ec);
+    }
+    if (!platform::copyFile(what.catalogue, p.catalogue, true)) {
+        *error = "cannot copy the message catalogue " + what.catalogue;
+        return false;
+    }
+    if (!writePlaceholderProgram(p.schematicProgram, error) ||
+        !writePlaceholderProgram(p.layoutProgram, error) ||
+        !writeText(p.layoutConfiguration, layoutConfigurationText(p), error)) {
+        return false;
+    }
+    // A design comes with an empty board of its name, for forward annotation to fill.
+    std::string board;
+    if (!what.design.empty()) {
+        board = "boards/" + what.design + ".pcb";
+        if (!writeText(p.root + "/" + board, designdata::writeBoard(designdata::emptyBoard()),
+                       error)) {
+            return false;
+        }
+    }
+    std::string description = "[Schematic]\nProject=project\nDesign=" + what.design +
+                              "\nRunning=1\n[Layout]\nBoard=" + board + "\nRunning=1\n";
+    return writeText(p.description, description, error);
+}
+
+Workspace::~Workspace() {
+    close();
+}
+
+bool Workspace::open(const std::string& folder, std::string* error) {
+    std::string ignored;
+    error = error ? error : &ignored;
+    close();
+    WorkspacePaths p(folder);
+    if (!platform::fileExists(p.description)) {
+        *error = folder + " is not a workspace: it has no " + kWorkspaceFile;
+        return false;
+    }
+    platform::Profile description(p.description);
+    std::string project = description.getString("Schematic", "Project", "project");
+    p.project = platform::joinPath(p.root, project);
+    if (!platform::directoryExists(p.project)) {
+        *error = "the workspace's schematic project " + p.project + " does not exist";
+        return false;
+    }
+    if (!platform::fileExists(p.layoutConfiguration) || !platform::fileExists(p.catalogue)) {
+        *error = "the workspace's layout installation in " + p.layoutFolder + " is incomplete";
+        return false;
+    }
+
+    setEnvironment("QUORVANE_REGISTRY", p.registry);
+    setEnvironment("QUORVANE_WINDIR", p.windows);
+    setEnvironment("WDIR", p.wdir);
+    paths_ = p;
+
+    // The editor reports its project folder with a closing separator, so that a file name
+    // put right after it lands inside.
+    platform::Registry registry;
+    if (!registry.write(viewdraw::kProjectKey, viewdraw::kProjectValue, p.project + "/") ||
+        !schematic_.install(p.schematicProgram) || !layout_.install(p.layoutProgram)) {
+        *error = "cannot write the workspace's registry file " + p.registry;
+        close();
+        return false;
+    }
+
+    if (description.getInt("Schematic", "Running", 1) == 1) {
+        viewdraw::Editor& editor = schematic_.start();
+        std::string design = description.getString("Schematic", "Design", "");
+        if (!design.empty() && !editor.openDesign(p.project, design)) {
+            *error = "the schematic editor cannot open design " + design + ": " + editor.lastError;
+            close();
+            return false;
+        }
+    }
+    if (description.getInt("Layout", "Running", 1) == 1) {
+        boardwright::Application& application = layout_.start();
+        std::string board = description.getString("Layout", "Board", "");
+        if (!board.empty() && !application.openBoard(platform::joinPath(p.root, board))) {
+            *error =
+                "the layout application cannot open board " + board + ": " + application.lastError;
+            close();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Workspace::close() {
+    layout_.stop();
+    layout_.uninstall();
+    schematic_.stop();
+    schematic_.uninstall();
+    for (const auto& [name, value] : savedEnvironment_) {
+        if (value) {
+            ::setenv(name.c_str(), value->c_str(), 1);
+        } else {
+            ::unsetenv(name.c_str());
+        }
+    }
+    savedEnvironment_.clear();
+    paths_.reset();
+}
+
+void Workspace::setEnvironment(const char* name, const std::string& value) {
+    if (savedEnvironment_.count(name) == 0) {
+        const char* old = std::getenv(name);
+        savedEnvironment_[name] = old ? std::optional<std::string>(old) : std::nullopt;
+    }
+    ::setenv(name, value.c_str(), 1);
+}
+
+}  // namespace qv::workspace

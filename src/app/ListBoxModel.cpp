@@ -1,0 +1,73 @@
+#include "app/ListBoxModel.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "platform/Profile.h"
+
+namespace qv::app {
+namespace {
+
+bool lessIgnoringCase(std::string_view a, std::string_view b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) <
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+}  // namespace
+
+void ListBoxModel::clear() {
+    lines_.clear();
+    selected_.clear();
+    caret_.reset();
+}
+
+int ListBoxModel::add(std::string line) {
+    // After every line that sorts before or equal to it, so equal lines keep their order.
+    auto at = std::upper_bound(
+        lines_.begin(), lines_.end(), line,
+        [](const std::string& a, const std::string& b) { return lessIgnoringCase(a, b); });
+    int index = static_cast<int>(at - lines_.begin());
+    lines_.insert(at, std::move(line));
+    selected_.insert(selected_.begin() + index, false);
+    if (caret_ && *caret_ >= index) {
+        ++*caret_;
+    }
+    return index;
+}
+
+void ListBoxModel::setSelected(int index, bool on) {
+    if (index >= 0 && index < count()) {
+        selected_[index] = on;
+    }
+}
+
+void ListBoxModel::selectAll(bool on) {
+    std::fill(selected_.begin(), selected_.end(), on);
+}
+
+int ListBoxModel::selectedCount() const {
+    return static_cast<int>(std::count(selected_.begin(), selected_.end(), true));
+}
+
+std::vector<int> ListBoxModel::selectedIndexes() const {
+    std::vector<int> indexes;
+    for (int i = 0; i < count(); ++i) {
+        if (selected_[i]) {
+            indexes.push_back(i);
+        }
+    }
+    return indexes;
+}
+
+std::optional<int> ListBoxModel::findExact(std::string_view text) const {
+    for (int i = 0; i < count(); ++i) {
+        if (platform::equalsIgnoreCase(lines_[i], text)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace qv::app

@@ -1,0 +1,145 @@
+#include "app/PlcComponentsModel.h"
+
+#include <cstdlib>
+
+#include "app/CQuorvaneApp.h"
+#include "crossprobe/CrossTable.h"
+#include "probing/PlacementLists.h"
+#include "probing/SelectionPassing.h"
+#include "schematic_client/ViewDrawTable.h"
+
+namespace qv::app {
+namespace {
+
+namespace vd = schematic_client::vd;
+using automation::callMethod;
+using automation::Dispatch;
+using automation::Ptr;
+
+}  // namespace
+
+void PlcComponentsModel::activate() {
+    refresh();
+    shown = app_.showPlacedComponents;
+    selectInSchematic = app_.highlightInSchematic == 1;
+    app_.notifyModelChanged();
+}
+
+void PlcComponentsModel::onShowPlaced(int value) {
+    if (value != 1 && value != 2) {
+        return;
+    }
+    shown = value;
+    if (value != app_.showPlacedComponents) {
+        app_.showPlacedComponents = value;
+        refresh();
+    }
+}
+
+void PlcComponentsModel::onSelectInSchematic(bool checked) {
+    selectInSchematic = checked;
+    applyHighlight(checked);
+}
+
+void PlcComponentsModel::refresh() {
+    viewDrawComponents.clear();
+    boardwrightComponents.clear();
+    std::optional<probing::PlacementLists> lists = probing::ReadPlacementLists(
+        app_.layout(), app_.crossTable(), app_.showPlacedComponents == 1);
+    if (lists) {
+        for (const std::string& name : lists->layoutComponents) {
+            boardwrightComponents.add(name);
+        }
+        for (const std::string& name : lists->schematicInstances) {
+            viewDrawComponents.add(name);
+        }
+        applyHighlight(selectInSchematic);
+    }
+    app_.notifyModelChanged();
+}
+
+void PlcComponentsModel::applyHighlight(bool checked) {
+    schematic_client::VDClient& schematic = app_.schematic();
+    {
+        probing::InProgress selecting(app_.probeContext(),
+                                      &probing::ProbeContext::setSchematicSelectionInProgress);
+        schematic.clearSelection();
+    }
+    app_.highlightInSchematic = checked ? 1 : 0;
+    if (!checked) {
+        return;
+    }
+    Ptr<Dispatch> view = schematic.application().getObject(vd::kAppActiveView);
+    if (!view) {
+        return;
+    }
+    probing::InProgress selecting(app_.probeContext(),
+                                  &probing::ProbeContext::setSchematicSelectionInProgress);
+    for (const std::string& line : viewDrawComponents.lines()) {
+        callMethod(view, vd::kViewSelectName, schematic.getBareFileName(line), true);
+    }
+}
+
+void PlcComponentsModel::onViewDrawSelectionChange() {
+    int selected = viewDrawComponents.selectedCount();
+    if (selected == 0) {
+        return;
+    }
+    boardwrightComponents.selectAll(false);
+    const crossprobe::CrossTable& table = app_.crossTable();
+    for (int i : viewDrawComponents.selectedIndexes()) {
+        if (std::optional<std::string> layoutName =
+                table.reverseLookup(viewDrawComponents.line(i))) {
+            if (std::optional<int> at = boardwrightComponents.findExact(*layoutName)) {
+                boardwrightComponents.setSelected(*at, true);
+            }
+        }
+    }
+    if (selected == 1) {
+        schematic_client::VDClient& schematic = app_.schematic();
+        Ptr<Dispatch> documents = schematic.application().getObject(vd::kAppDocuments);
+        Ptr<Dispatch> view = schematic.application().getObject(vd::kAppActiveView);
+        if (documents && view) {
+            const std::string& line =
+                viewDrawComponents.line(viewDrawComponents.selectedIndexes()[0]);
+            crossprobe::SelectionItem item;
+            item.schematicType = crossprobe::kSchematicComponent;
+            item.name = line;
+            item.sheet = line.size() > 1 ? std::atoi(line.c_str() + 1) : 0;
+            {
+                // The editor's Select event still passes this selection to the board; only a
+                // rebuild of these lists meanwhile is kept away.
+                probing::InProgress placing(
+                    app_.probeContext(), &probing::ProbeContext::setPlacementSelectionInProgress);
+                schematic.selectItem(documents, view, item, schematic_client::kSelectSearchDesign);
+            }
+            if (Ptr<Dispatch> current = schematic.application().getObject(vd::kAppActiveView)) {
+                callMethod(current, vd::kViewRefresh);
+            }
+        }
+    }
+    app_.notifyModelChanged();
+}
+
+void PlcComponentsModel::onBoardwrightSelectionChange() {
+    if (boardwrightComponents.selectedCount() == 0) {
+        return;
+    }
+    viewDrawComponents.selectAll(false);
+    const crossprobe::CrossTable& table = app_.crossTable();
+    for (int i : boardwrightComponents.selectedIndexes()) {
+        const crossprobe::SelectionList* instances =
+            table.lookup(boardwrightComponents.line(i), crossprobe::kSchematicComponent);
+        if (!instances) {
+            continue;
+        }
+        for (const crossprobe::SelectionItem& instance : *instances) {
+            if (std::optional<int> at = viewDrawComponents.findExact(instance.name)) {
+                viewDrawComponents.setSelected(*at, true);
+            }
+        }
+    }
+    app_.notifyModelChanged();
+}
+
+}  // namespace qv::app

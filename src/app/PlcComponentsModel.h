@@ -1,0 +1,43 @@
+#pragma once
+// The Component Placement page: the layout application's placed or unplaced components beside
+// their schematic instances, the instances kept selected in the schematic editor on request,
+// and picking a component in either list to see its counterpart.
+
+#include "app/ListBoxModel.h"
+
+namespace qv::app {
+
+class CQuorvaneApp;
+
+class PlcComponentsModel {
+  public:
+    explicit PlcComponentsModel(CQuorvaneApp& app) : app_(app) {}
+
+    ListBoxModel viewDrawComponents;     // "ViewDraw Components": instance identifiers
+    ListBoxModel boardwrightComponents;  // "Boardwright Components": layout names
+    int shown = 2;                       // the radio buttons: 1 "Placed", 2 "Unplaced"
+    bool selectInSchematic = false;      // "Select in Schematic"
+
+    // Each time the page is shown: the lists rebuilt, the controls from the settings.
+    void activate();
+    // A click on "Placed" (1) or "Unplaced" (2): the setting, and the lists rebuilt when it
+    // changed.
+    void onShowPlaced(int value);
+    // A click on "Select in Schematic".
+    void onSelectInSchematic(bool checked);
+    // The lists read again from the layout application, then the highlight applied. Also run
+    // when components move on the board.
+    void refresh();
+    // The user changed the selection of "ViewDraw Components": the layout counterparts are
+    // marked, and a single instance is brought up in the schematic editor.
+    void onViewDrawSelectionChange();
+    // The user changed the selection of "Boardwright Components": the instances are marked.
+    void onBoardwrightSelectionChange();
+
+  private:
+    void applyHighlight(bool checked);
+
+    CQuorvaneApp& app_;
+};
+
+}  // namespace qv::app

@@ -1,0 +1,80 @@
+// A workspace made from a schematic project, opened and closed: the environment points into it
+// while it is open, the tools are installed and started as it says, and a folder that is not
+// a workspace is refused without changing anything.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "TestSupport.h"
+#include "automation/Runtime.h"
+#include "platform/Files.h"
+#include "platform/Registry.h"
+#include "shell/LayoutConfiguration.h"
+#include "support/SchematicWorld.h"
+#include "workspace/Workspace.h"
+
+namespace qv::workspace {
+namespace {
+
+std::string env(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "<unset>";
+}
+
+TEST(Workspace, MadeFromAProjectOpenedAndClosed) {
+    test::TempDir dir;
+    std::filesystem::create_directories(dir.file("source/SCH"));
+    test::writeFile(dir.file("source/SCH/top.1"), test::kTopSheet1);
+    test::writeFile(dir.file("source/SCH/top.2"), test::kTopSheet2);
+    std::string folder = dir.file("world");
+    std::string error;
+    ASSERT_TRUE(createWorkspace(folder, {dir.file("source"), "top", QV_BOARDWRIGHT_MDB}, &error))
+        << error;
+    // A second workspace in the same folder is refused.
+    EXPECT_FALSE(createWorkspace(folder, {"", "", QV_BOARDWRIGHT_MDB}, &error));
+    EXPECT_NE(error.find("not empty"), std::string::npos);
+
+    std::string registryBefore = env("QUORVANE_REGISTRY");
+    std::string wdirBefore = env("WDIR");
+    {
+        Workspace workspace;
+        ASSERT_TRUE(workspace.open(folder, &error)) << error;
+        const WorkspacePaths& p = workspace.paths();
+        EXPECT_EQ(env("QUORVANE_REGISTRY"), p.registry);
+        EXPECT_EQ(env("QUORVANE_WINDIR"), p.windows);
+        EXPECT_EQ(env("WDIR"), p.wdir);
+
+        platform::Registry registry;
+        EXPECT_EQ(registry.read(viewdraw::kProjectKey, viewdraw::kProjectValue), p.project + "/");
+        EXPECT_EQ(registry.read(shell::LayoutServerKey()), p.layoutProgram);
+        EXPECT_TRUE(automation::classRegistry().clsidFromProgId(viewdraw::kProgId).has_value());
+        EXPECT_TRUE(platform::fileExists(p.layoutConfiguration));
+        EXPECT_TRUE(platform::fileExists(p.catalogue));
+
+        viewdraw::Editor* editor = workspace.schematicHost().running();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->documents().size(), 1u);
+        EXPECT_EQ(editor->documents()[0]->path, p.project + "/SCH/top.1");
+        EXPECT_TRUE(automation::activeObjectTable().getActiveObject(viewdraw::kClassId));
+    }
+    EXPECT_EQ(env("QUORVANE_REGISTRY"), registryBefore);
+    EXPECT_EQ(env("WDIR"), wdirBefore);
+    EXPECT_FALSE(automation::activeObjectTable().getActiveObject(viewdraw::kClassId));
+}
+
+TEST(Workspace, AFolderThatIsNotAWorkspaceIsRefused) {
+    test::TempDir dir;
+    std::string before = env("QUORVANE_REGISTRY");
+    Workspace workspace;
+    std::string error;
+    EXPECT_FALSE(workspace.open(dir.path(), &error));
+    EXPECT_NE(error.find("is not a workspace"), std::string::npos);
+    EXPECT_FALSE(workspace.isOpen());
+    EXPECT_EQ(env("QUORVANE_REGISTRY"), before);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace qv::workspace
