@@ -367,7 +367,8 @@ void Comparer::matchByName() {
 }
 
 // The nets of a component's pins, as names both designs share: the new name of a matched net,
-// "?" for a net not matched yet, "-" for no net. Sorted, so that swaps do not change it.
+// "?" for a net not matched yet, "-" for no net (or the net of unconnected pins). Sorted, so that
+// swaps do not change it.
 std::vector<std::string> Comparer::signature(const Component& c, bool isNew) const {
     const AsciiPartType* type = isNew ? typeNew(c.partType) : typeOld(c.partType);
     std::vector<std::string> sig;
@@ -378,7 +379,9 @@ std::vector<std::string> Comparer::signature(const Component& c, bool isNew) con
     const auto& matched = isNew ? netN2O_ : netO2N_;
     for (const std::string& pin : pinNumbersOf(*type)) {
         auto net = netOfPin.find(pinKey(c.refdes, pin));
-        if (net == netOfPin.end()) {
+        // A pin on the net of unconnected pins ("-u") counts as unconnected: the option puts
+        // the new design's loose pins there, and a renamed component must still be found.
+        if (net == netOfPin.end() || (!opt_.unusedNet.empty() && net->second == opt_.unusedNet)) {
             sig.push_back("-");
             continue;
         }
@@ -396,7 +399,8 @@ bool Comparer::matchRenamedComponents() {
     std::map<std::string, std::pair<std::vector<std::string>, std::vector<std::string>>> groups;
     auto keyOf = [&](const Component& c, bool isNew) -> std::optional<std::string> {
         std::vector<std::string> sig = signature(c, isNew);
-        if (std::none_of(sig.begin(), sig.end(), [](const std::string& s) { return s[0] == '='; })) {
+        if (std::none_of(sig.begin(), sig.end(),
+                         [](const std::string& s) { return s[0] == '='; })) {
             return std::nullopt;  // nothing ties it to the other design
         }
         std::string key = c.partType;
@@ -693,7 +697,8 @@ void Comparer::swaps(const std::string& refdes) {
                     }
                 }
                 if (best) {
-                    emit(EcoKind::SwapPin, {formatPinRef({refdes, p}), formatPinRef({refdes, *best})});
+                    emit(EcoKind::SwapPin,
+                         {formatPinRef({refdes, p}), formatPinRef({refdes, *best})});
                     note(Group::Pins, "swapped",
                          "pins " + pinText(refdes, p) + " and " + pinText(refdes, *best));
                 }
