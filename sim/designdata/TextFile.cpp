@@ -61,6 +61,29 @@ mode_t modeFor(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
 }
 
+// Writes `text` to a new temporary file beside `path` (with the permissions `path` has, or
+// 0644); its name goes to `temporary`. On failure nothing is left.
+Result<void> writeTemporary(const std::string& path, std::string_view text,
+                            std::string& temporary) {
+    const mode_t mode = modeFor(path);
+    temporary = path + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) {
+        return systemError(path, "cannot be written", errno);
+    }
+    bool ok = writeAll(fd, text) && ::fchmod(fd, mode) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return systemError(path, "cannot be written", error);
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<std::string> loadTextFile(const std::string& path) {
@@ -96,27 +119,92 @@ Result<std::string> loadTextFile(const std::string& path) {
 }
 
 Result<void> saveTextFile(const std::string& path, std::string_view text) {
-    const mode_t mode = modeFor(path);
-    std::string temporary = path + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        return systemError(path, "cannot be written", errno);
+    std::string temporary;
+    if (Result<void> r = writeTemporary(path, text, temporary); !r) {
+        return r;
     }
-    bool ok = writeAll(fd, text) && ::fchmod(fd, mode) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
         ::unlink(temporary.c_str());
         return systemError(path, "cannot be written", error);
     }
     return {};
+}
+
+StagedFiles::~StagedFiles() {
+    for (const Staged& s : staged_) {
+        ::unlink(s.temporary.c_str());
+    }
+}
+
+Result<void> StagedFiles::stage(const std::string& path, std::string_view text) {
+    std::string temporary;
+    if (Result<void> r = writeTemporary(path, text, temporary); !r) {
+        return r;
+    }
+    staged_.push_back({path, std::move(temporary)});
+    return {};
+}
+
+Result<void> StagedFiles::commit() {
+    std::vector<Staged> pending = std::move(staged_);
+    staged_.clear();
+    auto undo = [&](size_t failed, const std::string& path, int error) {
+        for (size_t j = 0; j < failed; ++j) {
+            if (pending[j].backup.empty()) {
+                ::unlink(pending[j].path.c_str());
+            } else {
+                std::rename(pending[j].backup.c_str(), pending[j].path.c_str());
+            }
+        }
+        for (size_t j = failed; j < pending.size(); ++j) {
+            ::unlink(pending[j].temporary.c_str());
+            if (!pending[j].backup.empty()) {
+                ::unlink(pending[j].backup.c_str());
+            }
+        }
+        return systemError(path, "cannot be written", error);
+    };
+    for (size_t i = 0; i < pending.size(); ++i) {
+        Staged& s = pending[i];
+        // The file being replaced keeps a second name until the whole batch is in place, so
+        // that a failure can put it back; the path itself never goes missing meanwhile.
+        if (::access(s.path.c_str(), F_OK) == 0) {
+            std::string backup = s.path + ".old-XXXXXX";
+            int fd = ::mkstemp(backup.data());
+            if (fd < 0) {
+                return undo(i, s.path, errno);
+            }
+            ::close(fd);
+            ::unlink(backup.c_str());
+            if (::link(s.path.c_str(), backup.c_str()) != 0) {
+                return undo(i, s.path, errno);
+            }
+            s.backup = std::move(backup);
+        }
+        if (std::rename(s.temporary.c_str(), s.path.c_str()) != 0) {
+            const int error = errno;
+            if (!s.backup.empty()) {
+                ::unlink(s.backup.c_str());
+                s.backup.clear();
+            }
+            return undo(i, s.path, error);
+        }
+    }
+    for (const Staged& s : pending) {
+        if (!s.backup.empty()) {
+            ::unlink(s.backup.c_str());
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> StagedFiles::paths() const {
+    std::vector<std::string> out;
+    for (const Staged& s : staged_) {
+        out.push_back(s.path);
+    }
+    return out;
 }
 
 }  // namespace qv::designdata

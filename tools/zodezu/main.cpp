@@ -1,0 +1,122 @@
+// ZODEZU <design> STD -config <file>: the forward netlister, run in the schematic project
+// folder. Reads the design's sheets (SCH/<design>.<n>), the project's part type definitions
+// and the configuration file; writes <design>.asc (the ASCII design), <design>.p (its part
+// types as a TROX ASCII part types file) and <design>.PXR (the cross reference), all or none,
+// and the report PCB.ERR. Exit code 0, 1 with warnings, 2 with errors (nothing written but
+// the report).
+
+#include <string>
+#include <vector>
+
+#include "designdata/AsciiChecks.h"
+#include "designdata/AsciiFile.h"
+#include "designdata/SchematicProject.h"
+#include "designdata/TextFile.h"
+#include "outside/CrossReferenceFile.h"
+#include "outside/LayoutTexts.h"
+#include "outside/Netlist.h"
+#include "outside/NetlisterCommand.h"
+#include "outside/ProblemReport.h"
+#include "outside/TroxPartTypes.h"
+#include "platform/Files.h"
+
+namespace {
+
+using namespace qv::designdata;
+using namespace qv::outside;
+
+// Puts the design rules into the netlist: those the project keeps from the board
+// (<design>.rul, with its units) or else those of the configuration file.
+void addRules(AsciiDesign& netlist, const std::string& design, const NetlistConfiguration& config,
+              const std::string& firstLine, ProblemReport& report) {
+    netlist.units = config.units;
+    const std::string rulesFile = rulesFileName(design);
+    std::string source = "[Rules] of the configuration file";
+    if (qv::platform::fileExists(rulesFile)) {
+        Result<AsciiDesign> kept = readAsciiDesign(rulesFile, firstLine);
+        if (!kept) {
+            report.error(kept.error());
+            return;
+        }
+        if (!(kept.value().sections & kSectionRules)) {
+            report.error(rulesFile + ": holds no design rules block");
+            return;
+        }
+        netlist.units = kept.value().units;
+        netlist.rules = kept.value().rules;
+        source = rulesFile;
+    } else if (config.hasRules) {
+        netlist.rules = config.rules;
+    } else {
+        return;
+    }
+    netlist.sections |= kSectionRules;
+    if (Result<void> r = validateAsciiDesign(netlist, design); !r) {
+        report.error("the design rules of " + source + " cannot be written: " + r.error());
+    }
+}
+
+int run(const NetlisterArguments& args) {
+    ProblemReport report("ZODEZU");
+    Result<NetlistConfiguration> config = readConfiguration(args.configuration);
+    if (!config) {
+        report.error(config.error());
+    }
+    Result<LayoutTexts> texts = locateLayoutTexts();
+    if (!texts) {
+        report.error(texts.error());
+    }
+    Result<SchematicProject> project = readProject(".", args.design);
+    if (!project) {
+        report.error(project.error());
+    }
+    if (report.errors() > 0) {
+        return finishReport(report);
+    }
+    const std::string& firstLine = texts.value().designFirstLine;
+
+    AsciiDesign netlist = netlistProject(project.value(), report);
+    addRules(netlist, args.design, config.value(), firstLine, report);
+    const std::string crossReference =
+        writeCrossReference(project.value().design, netlist, report);
+    std::vector<const PartTypeDefinition*> used;
+    for (const AsciiPartType& p : netlist.partTypes) {
+        used.push_back(findPartTypeDefinition(project.value().partTypes, p.name));
+    }
+    const std::string partTypes =
+        writeTroxPartTypes(used, texts.value().cataloguePath, report);
+    if (report.errors() > 0) {
+        return finishReport(report);
+    }
+
+    const std::string asciiName = args.design + ".asc";
+    const std::string ascii = writeAsciiDesign(netlist, firstLine, netlist.sections);
+    // What is written must read back: a file the layout application would refuse is no output.
+    if (Result<AsciiDesign> back = parseAsciiDesign(ascii, firstLine, asciiName); !back) {
+        report.error("the ASCII design does not read back: " + back.error());
+        return finishReport(report);
+    }
+    StagedFiles outputs;
+    for (const auto& [name, text] : {std::pair{asciiName, &ascii},
+                                     std::pair{args.design + ".p", &partTypes},
+                                     std::pair{args.design + ".PXR", &crossReference}}) {
+        if (Result<void> r = outputs.stage(name, *text); !r) {
+            report.error(r.error());
+            return finishReport(report);
+        }
+    }
+    if (Result<void> r = outputs.commit(); !r) {
+        report.error(r.error());
+    }
+    return finishReport(report);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    NetlisterArguments args;
+    if (std::optional<int> code = parseNetlisterArguments("ZODEZU", argc, argv, args)) {
+        return *code;
+    }
+    return run(args);
+}
