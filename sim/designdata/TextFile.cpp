@@ -142,7 +142,7 @@ Result<void> StagedFiles::stage(const std::string& path, std::string_view text) 
     if (Result<void> r = writeTemporary(path, text, temporary); !r) {
         return r;
     }
-    staged_.push_back({path, std::move(temporary)});
+    staged_.push_back({path, std::move(temporary), {}});
     return {};
 }
 

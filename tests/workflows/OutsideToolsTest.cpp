@@ -16,6 +16,7 @@
 #include "shell/FileViewer.h"
 #include "shell/LayoutConfiguration.h"
 #include "support/FakeDesktop.h"
+#include "support/NetlisterWorld.h"
 #include "support/ProbeWorld.h"
 #include "support/ToolHost.h"
 #include "workflows/WorkingFiles.h"
@@ -328,6 +329,37 @@ TEST_F(ExportTest, FailuresShowMessage131) {
     EXPECT_EQ(reports.size(), 1u);
     ASSERT_EQ(desktop.boxes.size(), 2u);
     EXPECT_EQ(desktop.boxes[1].text, failed);
+}
+
+// The real netlister and ECO generator, found beside this program as an installation places
+// them, on a workspace's project.
+TEST(OutsideProgramsBesideTheProgram, ForwardNetlisterThenAnEcoOfNoDifference) {
+    test::NetlisterWorld world;
+    ASSERT_FALSE(world.project.empty());
+    FakeDesktop desktop;
+    RecordingViewer viewer;
+    test::ToolHost host;
+    host.vd.workDir = world.project;
+    host.vd.schematicPath = world.file("SCH/top.1");
+    shell::setNetlistConfigurationPath(world.file("forward.cfg"));
+    // As start-up finds it: the generator reads the catalogue of its system folder.
+    shell::setLayoutConfigurationPath(world.workspace.paths().layoutConfiguration);
+
+    EXPECT_EQ(RunForwardNetlister(host, false), 1);
+    EXPECT_NE(host.table.isLoaded(), 0u);
+    EXPECT_TRUE(world.exists("top.asc"));
+    EXPECT_TRUE(world.exists("top.p"));
+
+    const std::string copy = world.file("copy.asc");
+    ASSERT_TRUE(platform::copyFile(world.file("top.asc"), copy, true));
+    EXPECT_EQ(GenerateEco(host, copy, 0, true, false), 0);
+    EXPECT_TRUE(world.exists("deltanet.err"));
+    EXPECT_FALSE(world.exists("top.eco"));
+    for (const auto& box : desktop.boxes) {
+        ADD_FAILURE() << box.text;
+    }
+    shell::setNetlistConfigurationPath("");
+    shell::setLayoutConfigurationPath("");
 }
 
 }  // namespace
