@@ -1,5 +1,7 @@
 #include "workflows/WorkingFiles.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
