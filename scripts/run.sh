@@ -1,30 +1,23 @@
 #!/usr/bin/env bash
-# The main job: sets up, builds, and shows the product at work: our catalogue tool reading the
-# simulated layout application's message catalogue, which the build made from
-# sim/boardwright/messages.txt, then qvlib importing the example part types into a fresh
-# library and listing it.
+# The main job: sets up, builds, makes a demo workspace (scripts/demo-workspace.sh) and starts
+# Quorvane on it beside the two simulated tools, both connected (/pcb and /vd), each tool in a
+# window of its own. Select in one tool's window to see the selection passed to the other and
+# listed on Quorvane's pages; "&Forward to PCB" makes the board.
+#
+# Without a display ($DISPLAY empty) the same demo runs on the offscreen platform: a picture of
+# each window is saved and the pictures' paths are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh default >/dev/null
-bin=build/default/bin
-mdb=build/default/boardwright/boardwright.mdb
-echo "Messages of the simulated layout application's catalogue ($mdb):"
-for n in 115224 115225 26015 1378 1499 272 276; do
-    printf '  %6s  %s\n' "$n" "$("$bin/qvmdb" get "$mdb" "$n")"
-done
-
-# A fresh library in the build folder, the example part types imported into it, and its
-# part types section listed.
-root=$PWD
-demo=$root/build/default/demo
-rm -rf "$demo"
-mkdir -p "$demo/lib"
-config=$demo/boardwright.ini
-printf '[directories]\nSystemDir=%s\n' "$root/build/default/boardwright" >"$config"
-echo
-echo "A fresh library $demo/lib/demo, with the example part types imported:"
-"$bin/qvlib" new-library --config "$config" "$demo/lib/demo"
-(cd "$demo" && "$root/$bin/qvlib" import --config "$config" --library "$demo/lib/demo" \
-    "$root/examples/demo-parts.txt")
-echo "Its part types section (slot, key, entry flags, alias prefix length, body bytes):"
-"$bin/qvlib" list "$demo/lib/demo.pt3"
+demo=build/default/demo
+workspace=$(scripts/demo-workspace.sh default "$demo")
+program=build/default/bin/quorvane
+echo "Demo workspace: $workspace"
+if [[ -z "${DISPLAY:-}" ]]; then
+    echo "No display (\$DISPLAY is empty): running the demo on the offscreen platform."
+    echo "Pictures of its windows:"
+    QT_QPA_PLATFORM=offscreen "$program" --workspace "$workspace" --screenshots "$demo/screenshots" \
+        /pcb /vd
+else
+    exec "$program" --workspace "$workspace" /pcb /vd
+fi
