@@ -51,6 +51,11 @@ class ConnectPageModel {
     void onBrowse(DocumentField field);
     // "Edit...": shows the configuration file in the editor.
     void onEditConfiguration();
+    // The three annotation commands; forward and backward show their options dialog through
+    // the main window.
+    void onCompare();
+    void onForward();
+    void onBackward();
 
     // 1 when the configuration box names a file that exists (and it is taken as the process's
     // configuration file), else 0 after telling the user why.
