@@ -58,8 +58,9 @@ int ChooseEcoFile(WorkflowHost& host, std::string& path);
 
 // Shows how the schematic and the board differ: the ECO and the difference report opened, or
 // "No differences found". The status line tells the progress. The caller checks the
-// configuration file first.
-void CompareDesigns(WorkflowHost& host);
+// configuration file first. 1 when the comparison ran (differences or not), 0 when a step
+// failed.
+int CompareDesigns(WorkflowHost& host);
 
 // The part types the forward netlister wrote to `partTypesFile` imported into the target
 // library; a library that was empty before is announced to the layout application.
