@@ -12,7 +12,7 @@ packages+=(locales)
 # The front end: Qt 6 Widgets and Test (its OpenGL headers come with it), a font for the
 # offscreen platform the GUI tests and screenshots run on, and a virtual X server with xauth
 # so that the demo can be watched as a real window where no display is at hand.
-packages+=(qt6-base-dev fonts-dejavu-core xvfb xauth)
+packages+=(qt6-base-dev fonts-dejavu-core fonts-liberation2 xvfb xauth)
 if [[ "${1:-}" == "fuzz" ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi

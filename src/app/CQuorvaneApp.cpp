@@ -46,7 +46,7 @@ bool AsksForUsage(const std::vector<std::string>& arguments) {
 }
 
 std::string QuorvaneUsage() {
-    return "Usage: quorvane [--workspace DIR] [--screenshots DIR] [/pcb] [/vd]\n"
+    return "Usage: quorvane [--workspace DIR] [--screenshots DIR [--tour]] [/pcb] [/vd]\n"
            "\n"
            "Links the schematic editor and the board layout application: forward and backward\n"
            "annotation, design comparison, cross-probing and library import.\n"
@@ -58,6 +58,8 @@ std::string QuorvaneUsage() {
            "                   window and of each tool window in DIR (their paths printed),\n"
            "                   answer every message with its default button, then close; on\n"
            "                   the offscreen platform when there is no display\n"
+           "  --tour           with --screenshots: then run every command in turn on the\n"
+           "                   workspace's tools, picturing what each shows\n"
            "  /pcb             connect to the layout application when the window opens\n"
            "  /vd              connect to the schematic editor when the window opens\n"
            "  --help           print this text and exit\n"

@@ -24,6 +24,8 @@ void showText(QLineEdit* edit, const std::string& text) {
     if (edit->text() != shown) {
         QSignalBlocker quiet(edit);
         edit->setText(shown);
+        // The start of a long path shows, as in an edit whose text was just set.
+        edit->setCursorPosition(0);
     }
 }
 

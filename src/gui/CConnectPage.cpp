@@ -19,6 +19,8 @@ QGroupBox* groupBox(QWidget* page, const char* caption, const char* name) {
 QPushButton* button(QWidget* page, const char* caption, const char* name) {
     auto* b = new QPushButton(QString::fromLatin1(caption), page);
     b->setObjectName(QString::fromLatin1(name));
+    // Enter presses "Compare &Designs", the page's default button, wherever the focus is.
+    b->setAutoDefault(false);
     return b;
 }
 
@@ -88,6 +90,9 @@ CConnectPage::CConnectPage(app::ConnectPageModel& model, QWidget* parent)
             [this] { model_.onBrowse(app::DocumentField::Configuration); });
     connect(configurationEditButton_, &QPushButton::clicked, this,
             [this] { model_.onEditConfiguration(); });
+    connect(compare_, &QPushButton::clicked, this, [this] { model_.onCompare(); });
+    connect(forward_, &QPushButton::clicked, this, [this] { model_.onForward(); });
+    connect(backward_, &QPushButton::clicked, this, [this] { model_.onBackward(); });
 }
 
 void CConnectPage::activate() {

@@ -9,8 +9,10 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include "app/AnnotationDialogs.h"
 #include "app/CQuorvaneApp.h"
 #include "app/SheetModel.h"
+#include "gui/AnnotationDialogs.h"
 #include "gui/Bindings.h"
 #include "gui/CConnectPage.h"
 #include "gui/LibraryProp.h"
@@ -112,12 +114,12 @@ CQuorvaneDlg::CQuorvaneDlg(app::CQuorvaneApp& app, app::SheetModel& sheet, QWidg
 
     connect(tabs_, &QTabWidget::currentChanged, this, &CQuorvaneDlg::onCurrentChanged);
     connect(close_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(help_, &QPushButton::clicked, this, &CQuorvaneDlg::onHelp);
+    connect(help_, &QPushButton::clicked, this, [] { ShowHelp(); });
     auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
-    connect(helpKey, &QShortcut::activated, this, &CQuorvaneDlg::onHelp);
+    connect(helpKey, &QShortcut::activated, this, [] { ShowHelp(); });
 
     previousStatusListener_ = shell::SetStatusListener([this](const std::string& text) {
-        statusLine_->setText(qs(text));
+        showStatus(text);
         // Long operations hold the event loop: the text is painted now or not at all.
         statusLine_->repaint();
     });
@@ -156,10 +158,18 @@ void CQuorvaneDlg::showModels() {
     showQueued_ = false;
     showPages();
     connectionLine_->setText(qs(sheet_.connectionLine()));
-    statusLine_->setText(qs(sheet_.statusLine()));
+    showStatus(sheet_.statusLine());
     for (PropertyPage* page : pages_) {
         page->showModel();
     }
+}
+
+void CQuorvaneDlg::showStatus(const std::string& text) {
+    // A text longer than the line ends in an ellipsis; the whole of it is the line's tip.
+    const QString full = qs(text);
+    const int room = statusLine_->contentsRect().width() - 2 * statusLine_->margin() - 4;
+    statusLine_->setText(statusLine_->fontMetrics().elidedText(full, Qt::ElideRight, room));
+    statusLine_->setToolTip(full);
 }
 
 void CQuorvaneDlg::showPages() {
@@ -227,7 +237,33 @@ void CQuorvaneDlg::contextMenuEvent(QContextMenuEvent* event) {
     windowMenu_->exec(event->globalPos());
 }
 
-void CQuorvaneDlg::onHelp() {
+bool CQuorvaneDlg::runForwardDialog(app::ForwardDialogModel& model) {
+    CForwardAnnotationDlg dialog(model, this);
+    return runDialog(
+        dialog, [&dialog] { return dialog.onOk(); }, QStringLiteral("options"));
+}
+
+bool CQuorvaneDlg::runBackwardDialog(app::BackwardDialogModel& model) {
+    CBackwardAnnotationDlg dialog(model, this);
+    return runDialog(
+        dialog, [&dialog] { return dialog.onOk(); }, QStringLiteral("options"));
+}
+
+bool CQuorvaneDlg::runDialog(QDialog& dialog, const std::function<bool()>& ok,
+                             const QString& name) {
+    // Modal to the sheet alone: the tools' windows stay usable, as the tools' own would.
+    dialog.setWindowModality(Qt::WindowModal);
+    if (watcher_) {
+        dialog.show();
+        watcher_(&dialog, name);
+        // OK may be disabled, or refuse (the dialog then stays open): a person would cancel.
+        QPushButton* okButton = dialog.findChild<QPushButton*>(QStringLiteral("ok"));
+        return okButton && okButton->isEnabled() && ok();
+    }
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void ShowHelp() {
     const std::string manual = ManualPath();
     if (!QFileInfo::exists(qs(manual)) || !shell::currentDesktop().startHelp(manual)) {
         shell::ShowMessage(shell::kStrCannotShowFile, shell::kMsgWarning, manual.c_str());

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <array>
+#include <functional>
 
 #include "app/MainWindow.h"
 #include "gui/DialogUnits.h"
@@ -42,6 +43,14 @@ class CQuorvaneDlg : public QDialog, public app::MainWindow {
     bool pageHasWindow(app::Page page) const override;
     std::optional<app::WindowRect> normalRect() const override;
     void moveTo(long left, long top) override;
+    bool runForwardDialog(app::ForwardDialogModel& model) override;
+    bool runBackwardDialog(app::BackwardDialogModel& model) override;
+
+    // Unattended, the options dialogs are shown, handed to `watcher` and confirmed with OK, as
+    // a person who presses Enter would; nobody waits for a click.
+    void setUnattended(std::function<void(QWidget*, const QString&)> watcher) {
+        watcher_ = std::move(watcher);
+    }
 
     // Shows every model again now, rather than when the event loop comes round.
     void showModels();
@@ -59,7 +68,9 @@ class CQuorvaneDlg : public QDialog, public app::MainWindow {
   private:
     void onCurrentChanged(int index);
     void showPages();
-    void onHelp();
+    void showStatus(const std::string& text);
+    // Shows a dialog modally over this window; `ok` is what its OK button does.
+    bool runDialog(QDialog& dialog, const std::function<bool()>& ok, const QString& name);
 
     app::CQuorvaneApp& app_;
     app::SheetModel& sheet_;
@@ -76,9 +87,12 @@ class CQuorvaneDlg : public QDialog, public app::MainWindow {
     bool showingPages_ = false;
     bool destroyed_ = false;
     shell::StatusListener previousStatusListener_;
+    std::function<void(QWidget*, const QString&)> watcher_;
 };
 
 // Where Help finds the user manual.
 std::string ManualPath();
+// Help: the manual in the desktop's viewer, or a warning that it cannot be shown.
+void ShowHelp();
 
 }  // namespace qv::gui

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "gui/Bindings.h"
+#include "gui/ProcessIndicatorDlg.h"
 
 namespace qv::gui {
 namespace {
@@ -188,6 +190,24 @@ bool QtDesktop::startHelp(const std::string& document) {
         return true;
     }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(document)));
+}
+
+}  // namespace qv::gui
+
+namespace qv::gui {
+
+std::unique_ptr<shell::ProgressIndicator> QtDesktop::createProgressIndicator() {
+    auto window = std::make_unique<ProcessIndicatorDlg>();
+    if (watcher_) {
+        Watcher watcher = watcher_;
+        window->setOnClose(
+            [watcher](QWidget* closing) { watcher(closing, QStringLiteral("process-indicator")); });
+    }
+    window->show();
+    // The workflow holds the event loop from here on: the window is mapped and painted now.
+    // What the user does meanwhile waits for the end of the run.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return window;
 }
 
 }  // namespace qv::gui

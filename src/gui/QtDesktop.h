@@ -28,8 +28,8 @@ class QtDesktop : public shell::Desktop {
     // The window boxes are shown over and restored before each box.
     void setMainWindow(QWidget* window) { mainWindow_ = window; }
 
-    // Called with each box, prompt and progress window while it is on screen, and a short name
-    // of what it is.
+    // Called with each box, prompt and progress window (this one as it closes) while it is on
+    // screen, and a short name of what it is.
     using Watcher = std::function<void(QWidget* window, const QString& what)>;
     void setUnattended(Watcher watcher) { watcher_ = std::move(watcher); }
     bool unattended() const { return static_cast<bool>(watcher_); }
@@ -42,6 +42,8 @@ class QtDesktop : public shell::Desktop {
     void beginWaitCursor() override;
     void endWaitCursor() override;
     bool startHelp(const std::string& document) override;
+    // The "Process indicator" window, on screen before the first step runs.
+    std::unique_ptr<shell::ProgressIndicator> createProgressIndicator() override;
 
   private:
     std::optional<std::string> filePrompt(bool save, const shell::FilePromptRequest& prompt);

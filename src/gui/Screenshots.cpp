@@ -19,8 +19,9 @@ QString ScreenshotTaker::take(QWidget* window, const QString& name) {
     }
     // Let layouts and pending repaints settle before the window is drawn.
     QCoreApplication::processEvents();
-    int use = ++uses_[name];
-    QString file = use == 1 ? name : QStringLiteral("%1-%2").arg(name).arg(use);
+    const QString full = prefix_ + name;
+    int use = ++uses_[full];
+    QString file = use == 1 ? full : QStringLiteral("%1-%2").arg(full).arg(use);
     QString path = QDir(folder_).absoluteFilePath(file + QStringLiteral(".png"));
     if (!window->grab().save(path, "PNG")) {
         return {};

@@ -17,13 +17,16 @@ class ScreenshotTaker {
 
     // Makes the folder; false when it cannot be made.
     bool prepare();
-    // Draws `window` into NAME.png (NAME-2.png and so on when the name was used before);
+    // Draws `window` into PREFIXNAME.png (-2, -3 and so on added when the name was used before);
     // returns the file's path, or an empty text when it could not be written.
     QString take(QWidget* window, const QString& name);
     const QStringList& taken() const { return taken_; }
+    // Put before every name from now on, to tell the steps of a walk apart.
+    void setPrefix(const QString& prefix) { prefix_ = prefix; }
 
   private:
     QString folder_;
+    QString prefix_;
     QStringList taken_;
     std::map<QString, int> uses_;
 };

@@ -8,12 +8,14 @@
 //
 // With --screenshots DIR nothing waits for a person: once the sheet is up, a picture of each
 // of its pages and of each tool window is saved in DIR (their paths printed, one a line), every
-// message shown meanwhile is pictured and answered with its default button, and the sheet is
-// closed as the Close button would. Without a display this runs on the offscreen platform.
+// message shown meanwhile is pictured and answered with its default button, each file the
+// program would open in the editor is named on standard error ("shown: PATH"), and the sheet
+// is closed as the Close button would. Without a display this runs on the offscreen platform.
+// --tour, with it, also runs every command in turn and pictures what each shows (the manual's
+// pictures are made so).
 
 #include <QApplication>
 #include <QScreen>
-#include <QStyleFactory>
 #include <QTabWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -25,9 +27,12 @@
 
 #include "app/CQuorvaneApp.h"
 #include "app/SheetModel.h"
+#include "gui/Appearance.h"
 #include "gui/CQuorvaneDlg.h"
 #include "gui/QtDesktop.h"
 #include "gui/Screenshots.h"
+#include "gui/Tour.h"
+#include "shell/FileViewer.h"
 #include "windows/LayoutToolWindow.h"
 #include "windows/SchematicToolWindow.h"
 #include "workspace/Workspace.h"
@@ -60,6 +65,26 @@ bool takeFolderOption(std::vector<std::string>& arguments, const std::string& na
     return true;
 }
 
+// Takes a switch out of the arguments; true when it was there.
+bool takeSwitch(std::vector<std::string>& arguments, const std::string& name) {
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == name) {
+            arguments.erase(arguments.begin() + i);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Unattended, a file the program would show is named on standard error instead: nobody is
+// there to read it, and no editor is started.
+class NamingFileViewer : public qv::shell::FileViewer {
+  public:
+    void show(const std::string& path) override {
+        std::fprintf(stderr, "shown: %s\n", path.c_str());
+    }
+};
+
 bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -76,22 +101,6 @@ void arrange(const std::vector<QWidget*>& tools, QWidget* sheet) {
         x += tool->frameGeometry().width() + 10;
     }
     sheet->move(x, screen.top() + 10);
-}
-
-// A picture of each tool window and of each page of the sheet.
-void takePictures(ScreenshotTaker& taker, qv::gui::CQuorvaneDlg& sheet,
-                  const std::vector<qv::simwindows::ToolWindow*>& tools) {
-    for (qv::simwindows::ToolWindow* tool : tools) {
-        tool->refresh();
-        taker.take(tool, qv::gui::FileNameOf(tool->windowTitle().section(QLatin1Char(' '), 0, 0)));
-    }
-    QTabWidget* tabs = sheet.tabs();
-    for (int i = 0; i < tabs->count(); ++i) {
-        tabs->setCurrentIndex(i);
-        sheet.showModels();
-        taker.take(&sheet, QStringLiteral("quorvane-") + qv::gui::FileNameOf(tabs->tabText(i)));
-    }
-    tabs->setCurrentIndex(0);
 }
 
 }  // namespace
@@ -112,6 +121,12 @@ int main(int argc, char** argv) {
         std::fputs("quorvane: --screenshots needs a folder (see quorvane --help)\n", stderr);
         return 2;
     }
+    // The walk through every command, pictured, for the manual.
+    const bool tour = takeSwitch(arguments, "--tour");
+    if (tour && !screenshotFolder) {
+        std::fputs("quorvane: --tour goes with --screenshots (see quorvane --help)\n", stderr);
+        return 2;
+    }
     if (screenshotFolder && !hasDisplay() && !std::getenv("QT_QPA_PLATFORM")) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
@@ -128,7 +143,7 @@ int main(int argc, char** argv) {
     }
 
     QApplication qtApplication(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    qv::gui::SetUpAppearance(qtApplication);
     std::unique_ptr<ScreenshotTaker> taker;
     qv::gui::QtDesktop desktop;
     if (screenshotFolder) {
@@ -154,11 +169,19 @@ int main(int argc, char** argv) {
     }
 
     qv::app::CQuorvaneApp app;
+    NamingFileViewer namingViewer;
+    if (taker) {
+        qv::shell::setFileViewer(&namingViewer);
+    }
     options.arguments = std::move(arguments);
     options.runMainWindow = [&] {
         qv::app::SheetModel sheet(app);
         qv::gui::CQuorvaneDlg window(app, sheet);
         desktop.setMainWindow(&window);
+        if (taker) {
+            window.setUnattended(
+                [&taker](QWidget* shown, const QString& what) { taker->take(shown, what); });
+        }
         app.attachMainWindow(&window, &sheet);
         std::vector<QWidget*> tools;
         std::vector<qv::simwindows::ToolWindow*> toolPointers;
@@ -174,7 +197,10 @@ int main(int argc, char** argv) {
         window.initialize();
         if (taker) {
             window.show();
-            takePictures(*taker, window, toolPointers);
+            qv::gui::TakePictures(*taker, window, toolPointers);
+            if (tour) {
+                qv::gui::RunTour(*taker, window, toolPointers);
+            }
             window.done(QDialog::Rejected);
         } else {
             window.exec();
@@ -186,6 +212,9 @@ int main(int argc, char** argv) {
     app.ExitInstance();
     toolWindows.clear();
     qv::shell::setCurrentDesktop(nullptr);
+    if (taker) {
+        qv::shell::setFileViewer(nullptr);
+    }
 
     if (taker) {
         for (const QString& path : taker->taken()) {

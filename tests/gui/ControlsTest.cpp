@@ -13,6 +13,10 @@
 #include <QStyleOptionButton>
 
 #include "SheetWindowTest.h"
+#include "app/AnnotationDialogs.h"
+#include "gui/AnnotationDialogs.h"
+#include "gui/ProcessIndicatorDlg.h"
+#include "shell/ProgressLabels.h"
 
 namespace qv::gui::test {
 namespace {
@@ -33,8 +37,9 @@ struct AccessKey {
     Qt::Key key;
 };
 
-// Every control of the sheet that has an access key. "Ne&w Library" asks for a file, which the
-// script cancels.
+// Every control of the sheet that has an access key. The three commands stop at the
+// configuration check here (the configuration box is empty), so pressing them shows message
+// 116 and opens no dialog; "Ne&w Library" asks for a file, which the script cancels.
 TEST_F(SheetWindowTest, AccessKeysReadAndWorkAsGiven) {
     connectBoth();
     app.setLibraryName("/libs/main");
@@ -59,14 +64,40 @@ TEST_F(SheetWindowTest, AccessKeysReadAndWorkAsGiven) {
         auto counting = QObject::connect(button, &QPushButton::clicked, [&clicks] { ++clicks; });
         QTest::keyClick(&window, k.key, Qt::AltModifier);
         // An access key presses the button, which lets go a moment later.
-        QTest::qWaitFor([&clicks] { return clicks > 0; }, 1000);
+        EXPECT_TRUE(QTest::qWaitFor([&clicks] { return clicks > 0; }, 1000)) << k.name;
         settle();
         QObject::disconnect(counting);
         EXPECT_EQ(clicks, 1) << k.name;
     }
     // The Library page, shown, said that the layout application lists no library.
-    EXPECT_EQ(desktop.texts(), (std::vector<std::string>{"Boardwright Library List is empty."}));
+    // The Library page, shown, said that the layout application lists no library.
+    EXPECT_EQ(desktop.texts(),
+              (std::vector<std::string>{"Forward/Backward configuration file not defined",
+                                        "Forward/Backward configuration file not defined",
+                                        "Forward/Backward configuration file not defined",
+                                        "Boardwright Library List is empty."}));
     EXPECT_EQ(desktop.prompts.size(), 1u);
+
+    // The options dialogs' "&Help" opens the manual.
+    app::ForwardDialogModel forwardModel(app);
+    forwardModel.initialize();
+    app::BackwardDialogModel backwardModel(app);
+    backwardModel.initialize();
+    CForwardAnnotationDlg forward(forwardModel, &window);
+    CBackwardAnnotationDlg backward(backwardModel, &window);
+    for (QDialog* dialog : std::initializer_list<QDialog*>{&forward, &backward}) {
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        auto* help = child<QPushButton>(dialog, "help");
+        EXPECT_EQ(help->text(), QStringLiteral("&Help"));
+        size_t before = desktop.helpDocuments.size();
+        QTest::keyClick(dialog, Qt::Key_H, Qt::AltModifier);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return desktop.helpDocuments.size() == before + 1; }, 1000))
+            << local8(dialog->objectName());
+        dialog->hide();
+    }
+    EXPECT_EQ(desktop.helpDocuments.back(), ManualPath());
 
     // The window's own menu offers "Mi&nimize" above a separator and "Close".
     QList<QAction*> items = window.windowMenu()->actions();
@@ -118,6 +149,9 @@ TEST_F(SheetWindowTest, NoCaptionIsCutOff) {
             }
             ++checked;
             EXPECT_LE(need, control->width())
+                << local8(control->objectName()) << " in " << local8(root->objectName());
+            // Nor by the edge of the window or page it stands in.
+            EXPECT_LE(control->geometry().right(), control->parentWidget()->width())
                 << local8(control->objectName()) << " in " << local8(root->objectName());
         }
     }

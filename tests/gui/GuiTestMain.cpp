@@ -4,14 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QStyleFactory>
 #include <cstdlib>
+
+#include "gui/Appearance.h"
 
 int main(int argc, char** argv) {
     // Set before the application object exists; the programs the tests start inherit it.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication application(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    qv::gui::SetUpAppearance(application);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
