@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPixmap>
+#include <QScreen>
 #include <QWidget>
 
 namespace qv::gui {
@@ -19,11 +21,24 @@ QString ScreenshotTaker::take(QWidget* window, const QString& name) {
     }
     // Let layouts and pending repaints settle before the window is drawn.
     QCoreApplication::processEvents();
+    return save(window->grab(), name);
+}
+
+QString ScreenshotTaker::takeScreen(const QString& name) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen || QGuiApplication::platformName() == QLatin1String("offscreen")) {
+        return {};
+    }
+    QCoreApplication::processEvents();
+    return save(screen->grabWindow(0), name);
+}
+
+QString ScreenshotTaker::save(const QPixmap& picture, const QString& name) {
     const QString full = prefix_ + name;
     int use = ++uses_[full];
     QString file = use == 1 ? full : QStringLiteral("%1-%2").arg(full).arg(use);
     QString path = QDir(folder_).absoluteFilePath(file + QStringLiteral(".png"));
-    if (!window->grab().save(path, "PNG")) {
+    if (!picture.save(path, "PNG")) {
         return {};
     }
     taken_ << path;

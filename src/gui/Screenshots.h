@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <map>
 
+class QPixmap;
 class QWidget;
 
 namespace qv::gui {
@@ -20,11 +21,16 @@ class ScreenshotTaker {
     // Draws `window` into PREFIXNAME.png (-2, -3 and so on added when the name was used before);
     // returns the file's path, or an empty text when it could not be written.
     QString take(QWidget* window, const QString& name);
+    // The whole screen, the windows where they stand, as NAME.png; only where there is a real
+    // screen (not on the offscreen platform).
+    QString takeScreen(const QString& name);
     const QStringList& taken() const { return taken_; }
     // Put before every name from now on, to tell the steps of a walk apart.
     void setPrefix(const QString& prefix) { prefix_ = prefix; }
 
   private:
+    QString save(const QPixmap& picture, const QString& name);
+
     QString folder_;
     QString prefix_;
     QStringList taken_;

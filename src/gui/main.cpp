@@ -198,6 +198,7 @@ int main(int argc, char** argv) {
         if (taker) {
             window.show();
             qv::gui::TakePictures(*taker, window, toolPointers);
+            taker->takeScreen(QStringLiteral("screen"));
             if (tour) {
                 qv::gui::RunTour(*taker, window, toolPointers);
             }
