@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Makes the pictures of docs/manual.md anew: builds, makes the demo workspace in a fixed place
 # (so that the paths the pictures show stay the same), and lets Quorvane walk through every
-# command on it unattended on the offscreen platform (quorvane --screenshots DIR --tour). The
-# pictures replace those in docs/images/.
+# command on it unattended on the offscreen platform (quorvane --screenshots DIR --tour). Then,
+# on a fresh demo workspace under a virtual X server (xvfb-run, installed by the set-up), a
+# picture of the whole screen with the three windows side by side. The pictures replace those
+# in docs/images/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh default >/dev/null
@@ -14,4 +16,10 @@ QT_QPA_PLATFORM=offscreen build/default/bin/quorvane --workspace "$workspace" \
 rm -rf docs/images
 mkdir -p docs/images
 cp "$pictures"/*.png docs/images/
+
+screen=$demo-screen
+workspace=$(scripts/demo-workspace.sh default "$screen")
+xvfb-run -a -s "-screen 0 1320x580x24" build/default/bin/quorvane --workspace "$workspace" \
+    --screenshots "$screen/pictures" /pcb /vd >/dev/null 2>>"$demo/quorvane.log"
+cp "$screen/pictures/screen.png" docs/images/screen.png
 echo "$(ls docs/images | wc -l) pictures in docs/images (the run's messages: $demo/quorvane.log)"

@@ -85,9 +85,9 @@ SchematicToolWindow::SchematicToolWindow(viewdraw::ViewDrawHost& host, QWidget* 
                             {QStringLiteral("Instance"), QStringLiteral("Ref"),
                              QStringLiteral("Part type"), QStringLiteral("Gate")},
                             [this] { picked(); });
-    nets_ = makeTable("nets",
-                      {QStringLiteral("Net"), QStringLiteral("Segment"), QStringLiteral("Label")},
-                      [this] { picked(); });
+    nets_ = makeTable(
+        "nets", {QStringLiteral("Net"), QStringLiteral("Segment"), QStringLiteral("Label or pins")},
+        [this] { picked(); });
     pins_ = makeTable("pins",
                       {QStringLiteral("Pin"), QStringLiteral("Instance"), QStringLiteral("Name")},
                       [this] { picked(); });

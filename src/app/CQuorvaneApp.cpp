@@ -69,7 +69,8 @@ std::string QuorvaneUsage() {
            "in $QUORVANE_WINDIR (or $XDG_CONFIG_HOME/quorvane). Exit status: 0 after the main\n"
            "window closed, 1 when start-up stopped early (no layout configuration file or no\n"
            "message catalogue; the message says which), 2 when --workspace names no usable\n"
-           "workspace or --screenshots no usable folder.\n";
+           "workspace, --screenshots no usable folder, or there is no display to show the\n"
+           "window on (and no --screenshots).\n";
 }
 
 std::string LocateSettingsFile(const std::string& programPath) {

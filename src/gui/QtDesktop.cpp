@@ -87,6 +87,9 @@ QString QtFileFilter(const std::string& filter) {
 
 int QtDesktop::messageBox(const shell::MessageBoxRequest& request) {
     QMessageBox box(mainWindow_ && mainWindow_->isVisible() ? mainWindow_.data() : nullptr);
+    // Modal to the main window alone: the tools stay usable meanwhile, as they would in
+    // programs of their own, and their events are still handled.
+    box.setWindowModality(box.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     box.setWindowTitle(qs(request.caption));
     box.setText(qs(request.text));
     box.setIcon(qtIcon(request.icon));
@@ -139,6 +142,7 @@ std::optional<std::string> QtDesktop::saveFile(const shell::FilePromptRequest& p
 std::optional<std::string> QtDesktop::filePrompt(bool save,
                                                  const shell::FilePromptRequest& prompt) {
     QFileDialog dialog(mainWindow_ && mainWindow_->isVisible() ? mainWindow_.data() : nullptr);
+    dialog.setWindowModality(dialog.parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
     // Qt's own dialog: the same on every desktop, and under the offscreen platform.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

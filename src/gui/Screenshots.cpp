@@ -6,10 +6,12 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <cstdio>
 
 namespace qv::gui {
 
-ScreenshotTaker::ScreenshotTaker(QString folder) : folder_(std::move(folder)) {}
+// Absolute from the start: connecting to the tools changes the current folder.
+ScreenshotTaker::ScreenshotTaker(QString folder) : folder_(QDir(folder).absolutePath()) {}
 
 bool ScreenshotTaker::prepare() {
     return QDir().mkpath(folder_);
@@ -39,6 +41,8 @@ QString ScreenshotTaker::save(const QPixmap& picture, const QString& name) {
     QString file = use == 1 ? full : QStringLiteral("%1-%2").arg(full).arg(use);
     QString path = QDir(folder_).absoluteFilePath(file + QStringLiteral(".png"));
     if (!picture.save(path, "PNG")) {
+        std::fprintf(stderr, "quorvane: cannot write the picture %s\n",
+                     path.toLocal8Bit().constData());
         return {};
     }
     taken_ << path;

@@ -127,7 +127,14 @@ int main(int argc, char** argv) {
         std::fputs("quorvane: --tour goes with --screenshots (see quorvane --help)\n", stderr);
         return 2;
     }
-    if (screenshotFolder && !hasDisplay() && !std::getenv("QT_QPA_PLATFORM")) {
+    if (!hasDisplay() && !std::getenv("QT_QPA_PLATFORM")) {
+        if (!screenshotFolder) {
+            std::fputs(
+                "quorvane: no display to show the window on ($DISPLAY is empty); "
+                "--screenshots DIR runs unattended without one (see quorvane --help)\n",
+                stderr);
+            return 2;
+        }
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
 

@@ -27,6 +27,13 @@ TEST(QuorvaneProgram, HelpPrintsUsageAndUnknownArgumentsAreIgnored) {
     test::expectHelpAndUsageErrors("quorvane",
                                    {{"--help"}, {"/pcb", "--HELP"}, {"-vd", "--help", "x"}},
                                    {{"--workspace"}, {"--screenshots"}});
+    {
+        // Without a display the window cannot be shown; the usage still can.
+        ScopedEnv platform("QT_QPA_PLATFORM", std::nullopt);
+        ScopedEnv display("DISPLAY", std::nullopt);
+        ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+        test::expectHelpAndUsageErrors("quorvane", {{"--help"}}, {{"/pcb"}});
+    }
     test::ToolRun r = test::runTool(test::builtProgram("quorvane"),
                                     {"--bogus", "/PCB", "x.sch", "--screenshots", dir.file("p")});
     EXPECT_EQ(r.exitCode, 1);
@@ -53,10 +60,12 @@ TEST(QuorvaneProgram, WorkspaceHostsBothToolsConnectsAndShowsThem) {
         << error;
     ScopedEnv registry("QUORVANE_REGISTRY", dir.file("outside.ini"));
 
+    // A folder named relative to where the program starts: connecting changes the current
+    // folder, and the pictures still land there.
     const std::string pictures = dir.file("pictures");
-    test::ToolRun r =
-        test::runTool(test::builtProgram("quorvane"),
-                      {"--workspace", folder, "-vd", "/PCB", "--screenshots", pictures});
+    test::ToolRun r = test::runTool(
+        test::builtProgram("quorvane"),
+        {"--workspace", folder, "-vd", "/PCB", "--screenshots", "pictures"}, {}, dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // Both tools connected and the cross reference loaded: all four pages were there. The
     // Library page, shown, said that the new installation lists no library.

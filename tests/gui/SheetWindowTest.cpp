@@ -8,6 +8,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <string>
+
+#include "platform/Profile.h"
 
 namespace qv::gui::test {
 namespace {
@@ -75,6 +78,37 @@ TEST_F(SheetWindowTest, ThePageShownGoesWhenItsToolGoesAway) {
     EXPECT_EQ(window.tabs()->count(), 2);
     EXPECT_FALSE(window.pageHasWindow(Page::ComponentPlacement));
     EXPECT_EQ(documents<QPushButton>("layoutConnect")->text(), QStringLiteral("Connect"));
+}
+
+// The window opens where it was last closed, keeping its own size, and remembers where it is
+// when it closes.
+TEST(SheetWindowPlace, OpensWhereItWasAndRemembersWhereItIs) {
+    qv::test::ProbeWorld world;
+    qv::test::FakeDesktop desktop;
+    shell::setSettingsFilePath(world.dir.file("quorvane.ini"));
+    platform::Profile settings(world.dir.file("quorvane.ini"));
+    settings.write("Dialog_Parameters", "Dialog_Normal_Rectangle", "100 200 700 600");
+    app::CQuorvaneApp app;
+    app::SheetModel sheet(app);
+    {
+        CQuorvaneDlg window(app, sheet);
+        const QSize size = window.size();
+        app.attachMainWindow(&window, &sheet);
+        window.initialize();
+        window.show();
+        settle();
+        EXPECT_EQ(window.frameGeometry().topLeft(), QPoint(100, 200));
+        EXPECT_EQ(window.size(), size);
+
+        window.move(30, 40);
+        window.done(0);
+        const QRect frame = window.frameGeometry();
+        EXPECT_EQ(settings.getString("Dialog_Parameters", "Dialog_Normal_Rectangle", ""),
+                  "30 40 " + std::to_string(30 + frame.width()) + " " +
+                      std::to_string(40 + frame.height()));
+        app.attachMainWindow(nullptr, nullptr);
+    }
+    shell::setSettingsFilePath({});
 }
 
 class UntitledBoardTest : public SheetWindowTest {
