@@ -51,6 +51,12 @@ class ConnectPageModel {
     void onBrowse(DocumentField field);
     // "Edit...": shows the configuration file in the editor.
     void onEditConfiguration();
+    // The three annotation commands; forward and backward show their options dialog through
+    // the main window. 1 when the workflow ran to success, 0 when it failed, was cancelled or
+    // was not started.
+    int onCompare();
+    int onForward();
+    int onBackward();
 
     // 1 when the configuration box names a file that exists (and it is taken as the process's
     // configuration file), else 0 after telling the user why.

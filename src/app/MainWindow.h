@@ -7,6 +7,9 @@
 
 namespace qv::app {
 
+class ForwardDialogModel;
+class BackwardDialogModel;
+
 // The pages of the main sheet, numbered by their tab label.
 enum class Page : int {
     Documents = 0,
@@ -37,6 +40,11 @@ class MainWindow {
     // The normal rectangle, and moving the window's top left corner while keeping its size.
     virtual std::optional<WindowRect> normalRect() const = 0;
     virtual void moveTo(long left, long top) = 0;
+
+    // The two options dialogs, modal. Their OK calls the model's ok(), which runs the
+    // workflow; true when the dialog closed that way, false when it was cancelled.
+    virtual bool runForwardDialog(ForwardDialogModel& model) = 0;
+    virtual bool runBackwardDialog(BackwardDialogModel& model) = 0;
 };
 
 }  // namespace qv::app

@@ -4,10 +4,13 @@
 // terminal program and the tests each provide one; the rest of the program reaches the current
 // one through currentDesktop() and never includes a window-system header.
 
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace qv::shell {
+
+class ProgressIndicator;
 
 enum class BoxIcon { None, Information, Exclamation, Stop, Question };
 
@@ -63,6 +66,11 @@ class Desktop {
 
     // Opens a help document in the desktop's viewer; false when it could not be started.
     virtual bool startHelp(const std::string& document) = 0;
+
+    // A new, empty progress window shown beside the main window (no owner, not modal); it
+    // goes away when the object is destroyed. A desktop that shows none gives one that shows
+    // nothing.
+    virtual std::unique_ptr<ProgressIndicator> createProgressIndicator();
 };
 
 // The desktop in use. Until one is installed, a terminal desktop (messages on standard error).
