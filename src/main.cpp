@@ -27,6 +27,9 @@ class TerminalMainWindow : public qv::app::MainWindow {
     bool pageHasWindow(qv::app::Page) const override { return false; }
     std::optional<qv::app::WindowRect> normalRect() const override { return std::nullopt; }
     void moveTo(long, long) override {}
+    // No dialogs without a window: the commands that need one are not run.
+    bool runForwardDialog(qv::app::ForwardDialogModel&) override { return false; }
+    bool runBackwardDialog(qv::app::BackwardDialogModel&) override { return false; }
 };
 
 // Takes "--workspace DIR" (or "--workspace=DIR") out of the arguments. False when the option

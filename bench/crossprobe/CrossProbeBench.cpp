@@ -39,6 +39,8 @@ class BenchWindow : public qv::app::MainWindow {
     bool pageHasWindow(qv::app::Page) const override { return true; }
     std::optional<qv::app::WindowRect> normalRect() const override { return std::nullopt; }
     void moveTo(long, long) override {}
+    bool runForwardDialog(qv::app::ForwardDialogModel&) override { return false; }
+    bool runBackwardDialog(qv::app::BackwardDialogModel&) override { return false; }
 };
 
 void write(const std::string& path, const std::string& text) {

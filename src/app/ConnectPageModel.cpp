@@ -1,6 +1,13 @@
 #include "app/ConnectPageModel.h"
 
+#include "app/AnnotationDialogs.h"
 #include "app/CQuorvaneApp.h"
+#include "automation/AutomationError.h"
+#include "automation/DispatchDriver.h"
+#include "layout_client/BoardwrightTable.h"
+#include "platform/Assert.h"
+#include "schematic_client/ViewDrawTable.h"
+#include "workflows/Annotation.h"
 #include "crossprobe/CrossTable.h"
 #include "layout_client/BWRTClient.h"
 #include "platform/Files.h"
@@ -208,6 +215,60 @@ int ConnectPageModel::configurationCheck() {
         return 0;
     }
     return 1;
+}
+
+int ConnectPageModel::onCompare() {
+    if (configurationCheck() == 0) {
+        return 0;
+    }
+    int result = workflows::CompareDesigns(app_.workflowHost());
+    app_.updateConnectionState();
+    return result;
+}
+
+int ConnectPageModel::onForward() {
+    if (configurationCheck() == 0 || !QV_REQUIRE(app_.mainWindow())) {
+        return 0;
+    }
+    layout_client::BWRTClient& client = app_.layout();
+    const bool wasConnected = client.connected == 1;
+    if (!wasConnected) {
+        client.pcbPath = boxText(layout.text);
+    }
+    ForwardDialogModel dialog(app_);
+    dialog.initialize();
+    app_.mainWindow()->runForwardDialog(dialog);
+    if (!wasConnected && client.connected == 1) {
+        markLayoutConnected();
+        updateCommandButtons();
+        shell::SetStatusText("");
+    }
+    app_.updateConnectionState();
+    if (dialog.result != 0) {
+        try {
+            client.application().put(layout_client::bw::kAppVisible, true);
+        } catch (const automation::AutomationError& error) {
+            client.reportOleException(error);
+        }
+    }
+    return dialog.result;
+}
+
+int ConnectPageModel::onBackward() {
+    if (configurationCheck() == 0 || !QV_REQUIRE(app_.mainWindow())) {
+        return 0;
+    }
+    BackwardDialogModel dialog(app_);
+    dialog.initialize();
+    app_.mainWindow()->runBackwardDialog(dialog);
+    if (dialog.result != 0) {
+        try {
+            app_.schematic().application().put(schematic_client::vd::kAppVisible, true);
+        } catch (const automation::AutomationError&) {
+            // Bringing the editor to view is a courtesy; the annotation itself is done.
+        }
+    }
+    return dialog.result;
 }
 
 }  // namespace qv::app

@@ -101,6 +101,13 @@ bool readFile(const std::string& path, std::string& out) {
     return !in.bad();
 }
 
+bool writeFile(const std::string& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    out.close();
+    return !out.fail();
+}
+
 std::string searchFile(std::string_view name) {
     if (name.empty()) {
         return {};

@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "shell/ProgressIndicator.h"
 #include "shell/TerminalDesktop.h"
 
 namespace qv::shell {
@@ -10,6 +11,10 @@ namespace {
 Desktop* installed = nullptr;
 
 }  // namespace
+
+std::unique_ptr<ProgressIndicator> Desktop::createProgressIndicator() {
+    return std::make_unique<NoProgressIndicator>();
+}
 
 Desktop& currentDesktop() {
     static TerminalDesktop terminal;

@@ -68,8 +68,9 @@ class Desktop {
     virtual bool startHelp(const std::string& document) = 0;
 
     // A new, empty progress window shown beside the main window (no owner, not modal); it
-    // goes away when the object is destroyed.
-    virtual std::unique_ptr<ProgressIndicator> createProgressIndicator() = 0;
+    // goes away when the object is destroyed. A desktop that shows none gives one that shows
+    // nothing.
+    virtual std::unique_ptr<ProgressIndicator> createProgressIndicator();
 };
 
 // The desktop in use. Until one is installed, a terminal desktop (messages on standard error).

@@ -1,6 +1,7 @@
 #pragma once
 // A desktop without windows, for the command-line program: every box is printed to standard
-// error and answered with its default button; file prompts are cancelled.
+// error and answered with its default button; file prompts are cancelled; each step of a
+// progress window is printed as it starts and ends.
 
 #include <iosfwd>
 
@@ -21,6 +22,7 @@ class TerminalDesktop : public Desktop {
     void beginWaitCursor() override {}
     void endWaitCursor() override {}
     bool startHelp(const std::string& document) override;
+    std::unique_ptr<ProgressIndicator> createProgressIndicator() override;
 
   private:
     std::ostream* out_;

@@ -7,15 +7,21 @@
 //   desktop.promptResults.push_back("/tmp/a.pcb");   // the next file prompt picks this file
 //   desktop.promptResults.push_back(std::nullopt);   // and the one after is cancelled
 //
+// Progress windows record into `progress`: each window made, with its rows' texts and every
+// mark set, in order.
+//
 // A box asked when the answer script is empty gets the answer of its default button; a prompt
 // asked when the prompt script is empty is cancelled.
 
+#include <array>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "shell/Desktop.h"
+#include "shell/ProgressIndicator.h"
 
 namespace qv::test {
 
@@ -78,6 +84,29 @@ class FakeDesktop : public shell::Desktop {
         return true;
     }
 
+    // One progress window: its rows' texts and the marks set, as (row, bitmap) in order.
+    struct ProgressRecord {
+        std::array<std::string, shell::kProgressRows> texts;
+        std::vector<std::pair<int, int>> marks;
+        bool open = true;
+        // The bitmap each row shows now (0: none).
+        int mark(int row) const {
+            int last = 0;
+            for (auto [r, bitmap] : marks) {
+                if (r == row) {
+                    last = bitmap;
+                }
+            }
+            return last;
+        }
+    };
+    std::vector<ProgressRecord> progress;
+
+    std::unique_ptr<shell::ProgressIndicator> createProgressIndicator() override {
+        progress.emplace_back();
+        return std::make_unique<RecordingProgress>(*this, progress.size() - 1);
+    }
+
     // The texts of the boxes shown, in order.
     std::vector<std::string> texts() const {
         std::vector<std::string> out;
@@ -88,6 +117,22 @@ class FakeDesktop : public shell::Desktop {
     }
 
   private:
+    class RecordingProgress : public shell::ProgressIndicator {
+      public:
+        RecordingProgress(FakeDesktop& desktop, size_t index) : desktop_(desktop), index_(index) {}
+        ~RecordingProgress() override { desktop_.progress[index_].open = false; }
+        void setRowText(int row, const std::string& text) override {
+            desktop_.progress[index_].texts.at(row) = text;
+        }
+        void setRowPicture(int row, int bitmap) override {
+            desktop_.progress[index_].marks.emplace_back(row, bitmap);
+        }
+
+      private:
+        FakeDesktop& desktop_;
+        size_t index_;
+    };
+
     std::optional<std::string> prompt(bool save, const shell::FilePromptRequest& request) {
         prompts.push_back({save, request});
         if (promptResults.empty()) {

@@ -1,0 +1,43 @@
+#pragma once
+// What the annotation workflows share: marking the rows of the progress window, and the
+// layout application's active document with the two imports made into it.
+
+#include <string>
+
+#include "automation/Ptr.h"
+#include "automation/Dispatch.h"
+
+namespace qv::shell {
+class ProgressIndicator;
+}
+namespace qv::layout_client {
+class BWRTClient;
+}
+
+namespace qv::workflows {
+
+// The clock on the running step's row, the check on a finished one.
+class ProgressSteps {
+  public:
+    explicit ProgressSteps(shell::ProgressIndicator& indicator) : indicator_(indicator) {}
+    void running(int row);
+    void done(int row);
+
+  private:
+    shell::ProgressIndicator& indicator_;
+};
+
+// The layout application's active document; null (reported as a broken precondition) when
+// the client is not connected or the application has no document open.
+automation::Ptr<automation::Dispatch> ActiveLayoutDocument(layout_client::BWRTClient& layout);
+
+// Imports a whole ASCII design (or what is left of it) into `document`. False when the
+// application reports failure or the call itself fails; the caller tells the user.
+bool ImportAsciiInto(layout_client::BWRTClient& layout,
+                     const automation::Ptr<automation::Dispatch>& document,
+                     const std::string& path);
+// Applies an ECO file to `document`; false as above.
+bool ImportEcoInto(layout_client::BWRTClient& layout,
+                   const automation::Ptr<automation::Dispatch>& document, const std::string& path);
+
+}  // namespace qv::workflows
