@@ -50,6 +50,8 @@ class DesignChecker {
     const SchematicDesign& design_;
     std::string file_;                                  // the sheet file being checked
     std::unordered_map<std::string, std::string> ids_;  // id -> where
+    // Instances by id, so that a connection finds its instance without a walk of the sheet.
+    std::unordered_map<std::string_view, const Instance*> instances_;
     std::unordered_map<std::string, RefdesUse> refdes_;
     std::unordered_map<std::string, std::string> pinsWired_;  // "id\npin" -> where
     std::unordered_map<std::string, std::string> labels_;     // label -> net
@@ -102,6 +104,7 @@ Result<void> DesignChecker::checkInstance(const Instance& instance, int sheet) {
         return fault(instance.line,
                      "instance id " + instance.id + " is used twice (first at " + it->second + ")");
     }
+    instances_.emplace(instance.id, &instance);
     if (Result<void> r = checkInstanceNames(instance); !r) {
         return r;
     }
@@ -194,8 +197,10 @@ Result<void> DesignChecker::checkNet(const SchematicNet& net, int sheet) {
 Result<void> DesignChecker::checkConnection(const Connection& c, int sheet) {
     const int line = c.line;
     const std::string subject = "CONN " + c.instanceId + " " + c.pinNumber + ": ";
-    const Instance* instance =
-        sheetOfInstance(c.instanceId) == sheet ? findInstance(design_, c.instanceId) : nullptr;
+    auto found = instances_.find(c.instanceId);
+    const Instance* instance = found != instances_.end() && sheetOfInstance(c.instanceId) == sheet
+                                   ? found->second
+                                   : nullptr;
     if (!instance) {
         return fault(line, subject + "no instance " + c.instanceId + " on this sheet");
     }
