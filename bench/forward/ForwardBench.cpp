@@ -211,8 +211,11 @@ int main(int argc, char** argv) {
                 median(walls), fastest(walls), median(cpus), runs);
     std::printf("floor (cp once)   median %.4f s, fastest %.4f s, processor %.4f s (%.0f KiB)\n",
                 median(floorWalls), fastest(floorWalls), median(floorCpus), bytes / 1024.0);
-    std::printf("ratio             %.1f (medians; fastest %.1f; target: at most 20)\n",
-                median(walls) / median(floorWalls), fastest(walls) / fastest(floorWalls));
+    std::printf(
+        "ratio             %.1f (medians; fastest %.1f; processor times %.1f; target: at "
+        "most 20)\n",
+        median(walls) / median(floorWalls), fastest(walls) / fastest(floorWalls),
+        median(cpus) / median(floorCpus));
     std::printf("peak memory       %.1f MiB (the largest process of a run)\n", peak / 1024.0);
     if (keep) {
         std::printf("kept              %s\n", dir.c_str());
