@@ -274,36 +274,55 @@ bool Editor::save(Document& document) {
 }
 
 bool Editor::reloadSheet(Document& document, int number) {
-    if (number < 1 || number > static_cast<int>(document.design.sheets.size())) {
+    const int count = static_cast<int>(document.design.sheets.size());
+    if (number < 1 || number > count) {
         lastError = "no sheet " + std::to_string(number);
         return false;
     }
-    std::string path = designdata::sheetPath(document.projectDir, document.design.name, number);
-    designdata::Result<std::string> text = designdata::loadTextFile(path);
-    if (!text) {
-        lastError = text.error();
-        return false;
-    }
-    designdata::Result<designdata::Sheet> sheet =
-        designdata::parseSheet(text.value(), document.design.name, number);
-    if (!sheet) {
-        lastError = sheet.error();
-        return false;
-    }
-    designdata::SchematicDesign changed = document.design;
-    changed.sheets[number - 1] = std::move(sheet.value());
-    designdata::Result<void> valid = designdata::validateDesign(changed);
-    if (!valid) {
-        lastError = valid.error();
-        return false;
-    }
-    document.design = std::move(changed);
-    for (View& view : document.views) {
-        if (view.sheet == number) {
-            view.selection.clear();
+    auto shown = [&document](int n) {
+        for (const View& view : document.views) {
+            if (view.sheet == n) {
+                return true;
+            }
         }
+        return false;
+    };
+    // The sheet asked for and those no view shows; when a change spans sheets that other views
+    // show (a gate swap across two sheets), those are read too, as the next reloads would.
+    for (bool everySheet : {false, true}) {
+        designdata::SchematicDesign changed = document.design;
+        for (int n = 1; n <= count; ++n) {
+            if (n != number && shown(n) && !everySheet) {
+                continue;
+            }
+            std::string path = designdata::sheetPath(document.projectDir, document.design.name, n);
+            designdata::Result<std::string> text = designdata::loadTextFile(path);
+            if (!text) {
+                lastError = text.error();
+                return false;
+            }
+            designdata::Result<designdata::Sheet> sheet =
+                designdata::parseSheet(text.value(), document.design.name, n);
+            if (!sheet) {
+                lastError = sheet.error();
+                return false;
+            }
+            changed.sheets[n - 1] = std::move(sheet.value());
+        }
+        designdata::Result<void> valid = designdata::validateDesign(changed);
+        if (!valid) {
+            lastError = valid.error();
+            continue;
+        }
+        document.design = std::move(changed);
+        for (View& view : document.views) {
+            if (view.sheet == number || !shown(view.sheet) || everySheet) {
+                view.selection.clear();
+            }
+        }
+        return true;
     }
-    return true;
+    return false;
 }
 
 int Editor::liveObjects() {

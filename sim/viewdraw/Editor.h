@@ -109,8 +109,10 @@ class Editor {
 
     // Writes the document's sheets; false (and lastError) when they cannot be written.
     bool save(Document& document);
-    // Reads sheet `number` again from its file; false (the sheet unchanged, lastError) when it
-    // cannot be read or does not fit the design.
+    // Reads sheet `number` again from its file, with every sheet no view shows (an editor
+    // holds only the sheets it shows; the others are read when next needed, so they are never
+    // stale); false (the document unchanged, lastError) when one cannot be read or they do not
+    // fit together.
     bool reloadSheet(Document& document, int number);
 
     // Finding objects on one sheet of a document.

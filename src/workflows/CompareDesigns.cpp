@@ -10,6 +10,7 @@
 #include "shell/LayoutConfiguration.h"
 #include "shell/ShowMessage.h"
 #include "shell/StatusLine.h"
+#include "shell/StdDialog.h"
 #include "shell/StringTable.h"
 #include "shell/WaitCursor.h"
 #include "workflows/Annotation.h"

@@ -10,6 +10,7 @@
 #include "platform/Files.h"
 #include "schematic_client/VDClient.h"
 #include "shell/ShowMessage.h"
+#include "shell/StdDialog.h"
 #include "shell/StringTable.h"
 #include "workflows/Annotation.h"
 #include "workflows/AnnotationSteps.h"

@@ -18,6 +18,7 @@
 #include "support/FakeDesktop.h"
 #include "support/NetlisterWorld.h"
 #include "support/ProbeWorld.h"
+#include "support/RecordingViewer.h"
 #include "support/ToolHost.h"
 #include "workflows/WorkingFiles.h"
 
@@ -27,16 +28,7 @@ namespace {
 using test::FakeDesktop;
 using test::TempDir;
 
-class RecordingViewer : public shell::FileViewer {
-  public:
-    RecordingViewer() : previous_(shell::setFileViewer(this)) {}
-    ~RecordingViewer() override { shell::setFileViewer(previous_); }
-    void show(const std::string& path) override { shown.push_back(path); }
-    std::vector<std::string> shown;
-
-  private:
-    shell::FileViewer* previous_;
-};
+using test::RecordingViewer;
 
 // A netlister that writes where it ran and its arguments to `log`, a report to PCB.ERR, and
 // exits with the code in the environment variable QV_FAKE_EXIT.
