@@ -247,27 +247,29 @@ bool writeProject(const std::string& folder, const std::string& design, const De
         // The supplies take a few pins each, one pin in twelve stays unconnected, the rest
         // goes to nets of 2 to 5 pins; the first fifty are named alike on every sheet.
         size_t next = 0;
+        // Writes a net of the next `pins` pins of the pool; gives how many it took.
         auto net = [&](const std::string& name, bool labelled, size_t pins) {
             pins = std::min(pins, pool.size() - next);
             out << "NET " << name << "\n  SEGMENT " << (labelled ? name : "\"\"") << "\n";
-            for (size_t i = 0; i < pins; ++i, ++next) {
-                out << "    CONN " << pool[next].first << " " << pool[next].second << "\n";
+            for (size_t i = next; i < next + pins; ++i) {
+                out << "    CONN " << pool[i].first << " " << pool[i].second << "\n";
             }
             out << "END\n";
             made.pins += static_cast<int>(pins);
             ++made.nets;
+            return pins;
         };
         const size_t supply = pool.size() / 30 + 2;
         if (pool.size() >= 2 * supply) {
-            net("VCC", true, supply);
-            net("GND", true, supply);
+            next += net("VCC", true, supply);
+            next += net("GND", true, supply);
         }
         const size_t connected = pool.size() - pool.size() / 12;
         for (int k = 0; next + 2 <= connected; ++k) {
             bool shared = k < 50;
             std::string name = shared ? "BUS" + std::to_string(k)
                                       : "N" + std::to_string(s + 1) + "_" + std::to_string(k);
-            net(name, shared, static_cast<size_t>(pick(2, 5)));
+            next += net(name, shared, static_cast<size_t>(pick(2, 5)));
         }
         if (!writeText(folder + "/SCH/" + design + "." + std::to_string(s + 1), out.str())) {
             return false;
