@@ -1,30 +1,20 @@
 #!/usr/bin/env bash
-# The main job: sets up, builds, and shows the product at work: our catalogue tool reading the
-# simulated layout application's message catalogue, which the build made from
-# sim/boardwright/messages.txt, then qvlib importing the example part types into a fresh
-# library and listing it.
+# The main job: sets up and builds, then forward-annotates the example project from the command
+# line: a fresh workspace made from examples/logic-board with qvflow init, qvflow forward
+# (Create PCB, with the design rules and the part types stored into the workspace's library),
+# and the board that came of it printed: its components and nets.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/build.sh default >/dev/null
 bin=build/default/bin
-mdb=build/default/boardwright/boardwright.mdb
-echo "Messages of the simulated layout application's catalogue ($mdb):"
-for n in 115224 115225 26015 1378 1499 272 276; do
-    printf '  %6s  %s\n' "$n" "$("$bin/qvmdb" get "$mdb" "$n")"
-done
+workspace=$PWD/build/default/forward-demo
+rm -rf "$workspace"
 
-# A fresh library in the build folder, the example part types imported into it, and its
-# part types section listed.
-root=$PWD
-demo=$root/build/default/demo
-rm -rf "$demo"
-mkdir -p "$demo/lib"
-config=$demo/boardwright.ini
-printf '[directories]\nSystemDir=%s\n' "$root/build/default/boardwright" >"$config"
+echo "A workspace from the example project (examples/logic-board):"
+"$bin/qvflow" --workspace "$workspace" init --project examples/logic-board
 echo
-echo "A fresh library $demo/lib/demo, with the example part types imported:"
-"$bin/qvlib" new-library --config "$config" "$demo/lib/demo"
-(cd "$demo" && "$root/$bin/qvlib" import --config "$config" --library "$demo/lib/demo" \
-    "$root/examples/demo-parts.txt")
-echo "Its part types section (slot, key, entry flags, alias prefix length, body bytes):"
-"$bin/qvlib" list "$demo/lib/demo.pt3"
+echo "Forward annotation: Create PCB, with the design rules and the library parts:"
+"$bin/qvflow" --workspace "$workspace" forward --create --rules --library-parts
+echo
+echo "The board:"
+"$bin/qvflow" --workspace "$workspace" board
