@@ -26,11 +26,17 @@ size_t numberLength(std::string_view text, size_t pos) {
     return (n > 1 && text[pos] == '0') ? 0 : n;
 }
 
+// Where an object was met: its sheet and line, made into text only for a message.
+struct Place {
+    int sheet = 0;
+    int line = 0;
+};
+
 // What one reference designator has used so far.
 struct RefdesUse {
     std::string partType;
-    std::string partTypeWhere;
-    std::map<std::string, std::string> gates;  // gate -> where first used
+    Place partTypeWhere;
+    std::map<std::string, Place> gates;  // gate -> where first used
     std::set<std::string> pins;
 };
 
@@ -46,13 +52,20 @@ class DesignChecker {
     Result<void> checkNet(const SchematicNet& net, int sheet);
     Result<void> checkConnection(const Connection& c, int sheet);
     Error fault(int line, std::string_view text) const { return errorAt(file_, line, text); }
+    Place here(int line) const { return {sheet_, line}; }
+    std::string describe(Place place) const {
+        return where(sheetFileName(design_.name, place.sheet), place.line);
+    }
 
     const SchematicDesign& design_;
-    std::string file_;                                  // the sheet file being checked
-    std::unordered_map<std::string, std::string> ids_;  // id -> where
+    std::string file_;  // the sheet file being checked
+    int sheet_ = 0;     // and its number
+    std::unordered_map<std::string, Place> ids_;
+    // Instances by id, so that a connection finds its instance without a walk of the sheet.
+    std::unordered_map<std::string_view, const Instance*> instances_;
     std::unordered_map<std::string, RefdesUse> refdes_;
-    std::unordered_map<std::string, std::string> pinsWired_;  // "id\npin" -> where
-    std::unordered_map<std::string, std::string> labels_;     // label -> net
+    std::unordered_map<std::string, Place> pinsWired_;     // "id\npin" -> where
+    std::unordered_map<std::string, std::string> labels_;  // label -> net
 };
 
 Result<void> DesignChecker::run() {
@@ -65,6 +78,7 @@ Result<void> DesignChecker::run() {
     for (size_t s = 0; s < design_.sheets.size(); ++s) {
         const int number = static_cast<int>(s + 1);
         file_ = sheetFileName(design_.name, number);
+        sheet_ = number;
         for (const Instance& instance : design_.sheets[s].instances) {
             if (Result<void> r = checkInstance(instance, number); !r) {
                 return r;
@@ -74,6 +88,7 @@ Result<void> DesignChecker::run() {
     for (size_t s = 0; s < design_.sheets.size(); ++s) {
         const int number = static_cast<int>(s + 1);
         file_ = sheetFileName(design_.name, number);
+        sheet_ = number;
         std::set<std::string> names;
         for (const SchematicNet& net : design_.sheets[s].nets) {
             if (!names.insert(net.name).second) {
@@ -97,11 +112,12 @@ Result<void> DesignChecker::checkInstance(const Instance& instance, int sheet) {
         return fault(instance.line, "instance id " + instance.id + " does not name sheet " +
                                         std::to_string(sheet));
     }
-    auto [it, fresh] = ids_.emplace(instance.id, where(file_, instance.line));
+    auto [it, fresh] = ids_.emplace(instance.id, here(instance.line));
     if (!fresh) {
-        return fault(instance.line,
-                     "instance id " + instance.id + " is used twice (first at " + it->second + ")");
+        return fault(instance.line, "instance id " + instance.id + " is used twice (first at " +
+                                        describe(it->second) + ")");
     }
+    instances_.emplace(instance.id, &instance);
     if (Result<void> r = checkInstanceNames(instance); !r) {
         return r;
     }
@@ -138,25 +154,24 @@ Result<void> DesignChecker::checkInstanceNames(const Instance& instance) {
 
 Result<void> DesignChecker::checkRefdes(const Instance& instance) {
     RefdesUse& use = refdes_[instance.refdes];
-    const std::string here = where(file_, instance.line);
     if (use.partType.empty()) {
         use.partType = instance.partType;
-        use.partTypeWhere = here;
+        use.partTypeWhere = here(instance.line);
     } else if (use.partType != instance.partType) {
         return fault(instance.line, instance.refdes + " is of part type " + instance.partType +
                                         " here and of " + use.partType + " at " +
-                                        use.partTypeWhere);
+                                        describe(use.partTypeWhere));
     }
     const bool single = instance.gate == "-";
     if (!use.gates.empty() && (use.gates.count("-") > 0) != single) {
         return fault(instance.line, instance.refdes + " mixes the gate \"-\" with gate letters");
     }
-    auto [gate, fresh] = use.gates.emplace(instance.gate, here);
+    auto [gate, fresh] = use.gates.emplace(instance.gate, here(instance.line));
     if (!fresh) {
         return fault(instance.line, (single ? instance.refdes + " has two instances"
                                             : "gate " + instance.gate + " of " + instance.refdes +
                                                   " is used twice") +
-                                        " (first at " + gate->second + ")");
+                                        " (first at " + describe(gate->second) + ")");
     }
     for (const InstancePin& p : instance.pins) {
         if (!use.pins.insert(p.number).second) {
@@ -194,17 +209,20 @@ Result<void> DesignChecker::checkNet(const SchematicNet& net, int sheet) {
 Result<void> DesignChecker::checkConnection(const Connection& c, int sheet) {
     const int line = c.line;
     const std::string subject = "CONN " + c.instanceId + " " + c.pinNumber + ": ";
-    const Instance* instance =
-        sheetOfInstance(c.instanceId) == sheet ? findInstance(design_, c.instanceId) : nullptr;
+    auto found = instances_.find(c.instanceId);
+    const Instance* instance = found != instances_.end() && sheetOfInstance(c.instanceId) == sheet
+                                   ? found->second
+                                   : nullptr;
     if (!instance) {
         return fault(line, subject + "no instance " + c.instanceId + " on this sheet");
     }
     if (!findInstancePin(*instance, c.pinNumber)) {
         return fault(line, subject + "instance " + c.instanceId + " has no pin " + c.pinNumber);
     }
-    auto [it, fresh] = pinsWired_.emplace(c.instanceId + "\n" + c.pinNumber, where(file_, line));
+    auto [it, fresh] = pinsWired_.emplace(c.instanceId + "\n" + c.pinNumber, here(line));
     if (!fresh) {
-        return fault(line, subject + "the pin is on two segments (first at " + it->second + ")");
+        return fault(
+            line, subject + "the pin is on two segments (first at " + describe(it->second) + ")");
     }
     return {};
 }

@@ -26,12 +26,11 @@ bool WordReader::next() {
         if (isBlankOrComment(lines_.line())) {
             continue;
         }
-        Result<std::vector<std::string>> words = splitWords(lines_.line());
-        if (!words) {
-            fault_ = words.error();
+        if (Result<void> split = splitWordsInto(lines_.line(), words_); !split) {
+            fault_ = split.error();
+            words_.clear();
             return false;
         }
-        words_ = std::move(words.value());
         return true;
     }
     return false;

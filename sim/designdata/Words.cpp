@@ -31,13 +31,21 @@ Result<std::string> readQuoted(std::string_view line, size_t& pos) {
 
 Result<std::vector<std::string>> splitWords(std::string_view line) {
     std::vector<std::string> words;
+    if (Result<void> r = splitWordsInto(line, words); !r) {
+        return Error{r.error()};
+    }
+    return words;
+}
+
+Result<void> splitWordsInto(std::string_view line, std::vector<std::string>& words) {
+    words.clear();
     size_t pos = 0;
     while (true) {
         while (pos < line.size() && isBlank(line[pos])) {
             ++pos;
         }
         if (pos == line.size()) {
-            return words;
+            return {};
         }
         if (line[pos] == '"') {
             Result<std::string> quoted = readQuoted(line, pos);

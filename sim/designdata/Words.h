@@ -14,6 +14,8 @@ namespace qv::designdata {
 // The words of one line (without its line break). Fails on an unclosed quote, a double quote
 // inside an unquoted word, or text right after a closing quote.
 Result<std::vector<std::string>> splitWords(std::string_view line);
+// The same into `words` (emptied first), whose storage a reader keeps from line to line.
+Result<void> splitWordsInto(std::string_view line, std::vector<std::string>& words);
 
 // True when `word` must be written quoted: it is empty, holds a blank, tab, double quote or
 // carriage return, or begins with "#" (which would make a line a comment).

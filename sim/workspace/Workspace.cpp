@@ -175,6 +175,24 @@ bool Workspace::open(const std::string& folder, std::string* error) {
         return false;
     }
 
+    // A workspace refused further on (a design or board the tools cannot open) must be left
+    // as it was found, so the registry file as it stands is kept to be put back.
+    std::optional<std::string> registryBefore;
+    if (std::string text; platform::readFile(p.registry, text)) {
+        registryBefore = std::move(text);
+    }
+    auto refuse = [&](std::string why) {
+        *error = std::move(why);
+        close();
+        if (registryBefore) {
+            std::string ignoredError;
+            writeText(p.registry, *registryBefore, &ignoredError);
+        } else {
+            platform::deleteFile(p.registry);
+        }
+        return false;
+    };
+
     setEnvironment("QUORVANE_REGISTRY", p.registry);
     setEnvironment("QUORVANE_WINDIR", p.windows);
     setEnvironment("WDIR", p.wdir);
@@ -185,28 +203,23 @@ bool Workspace::open(const std::string& folder, std::string* error) {
     platform::Registry registry;
     if (!registry.write(viewdraw::kProjectKey, viewdraw::kProjectValue, p.project + "/") ||
         !schematic_.install(p.schematicProgram) || !layout_.install(p.layoutProgram)) {
-        *error = "cannot write the workspace's registry file " + p.registry;
-        close();
-        return false;
+        return refuse("cannot write the workspace's registry file " + p.registry);
     }
 
     if (description.getInt("Schematic", "Running", 1) == 1) {
         viewdraw::Editor& editor = schematic_.start();
         std::string design = description.getString("Schematic", "Design", "");
         if (!design.empty() && !editor.openDesign(p.project, design)) {
-            *error = "the schematic editor cannot open design " + design + ": " + editor.lastError;
-            close();
-            return false;
+            return refuse("the schematic editor cannot open design " + design + ": " +
+                          editor.lastError);
         }
     }
     if (description.getInt("Layout", "Running", 1) == 1) {
         boardwright::Application& application = layout_.start();
         std::string board = description.getString("Layout", "Board", "");
         if (!board.empty() && !application.openBoard(platform::joinPath(p.root, board))) {
-            *error =
-                "the layout application cannot open board " + board + ": " + application.lastError;
-            close();
-            return false;
+            return refuse("the layout application cannot open board " + board + ": " +
+                          application.lastError);
         }
     }
     return true;

@@ -52,10 +52,12 @@ struct StartupOptions {
     std::string settingsFile;             // empty: found beside the program or in the
                                           // Windows directory
     std::function<void()> runMainWindow;  // shows the main window modally; empty: none
+    bool saveSettings = true;             // false: the settings file is left as it was found
+                                          // (a scripted run that only overrides settings)
 };
 
 enum class StartupResult {
-    Completed,              // settings loaded, main window run, settings saved
+    Completed,              // settings loaded, main window run, settings saved (if asked)
     NoLayoutConfiguration,  // message 102 shown; nothing written
     NoMessageCatalogue,     // message 104 shown; nothing written
 };

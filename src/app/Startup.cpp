@@ -43,7 +43,9 @@ StartupResult CQuorvaneApp::InitInstance(const StartupOptions& options) {
     if (options.runMainWindow) {
         options.runMainWindow();
     }
-    SaveSettings();
+    if (options.saveSettings) {
+        SaveSettings();
+    }
     return StartupResult::Completed;
 }
 

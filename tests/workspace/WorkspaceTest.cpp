@@ -1,6 +1,6 @@
 // A workspace made from a schematic project, opened and closed: the environment points into it
 // while it is open, the tools are installed and started as it says, and a folder that is not
-// a workspace is refused without changing anything.
+// a workspace, or one whose board cannot be opened, is refused without changing anything.
 
 #include <gtest/gtest.h>
 
@@ -74,6 +74,33 @@ TEST(Workspace, AFolderThatIsNotAWorkspaceIsRefused) {
     EXPECT_FALSE(workspace.isOpen());
     EXPECT_EQ(env("QUORVANE_REGISTRY"), before);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// The registry entries are written before the tools open their documents; a board the layout
+// application refuses takes them back out, whether the registry file was there before or not.
+TEST(Workspace, ABoardThatCannotBeOpenedLeavesTheRegistryAsItWas) {
+    test::TempDir dir;
+    std::string folder = dir.file("world");
+    std::string error;
+    ASSERT_TRUE(createWorkspace(folder, {"", "", QV_BOARDWRIGHT_MDB}, &error)) << error;
+    WorkspacePaths p(folder);
+    test::writeFile(p.description, "[Layout]\nBoard=boards/broken.pcb\n");
+    test::writeFile(p.boards + "/broken.pcb", "not a board\n");
+
+    for (const char* before : {"", "[Kept]\nValue=1\n"}) {
+        if (*before) {
+            test::writeFile(p.registry, before);
+        }
+        Workspace workspace;
+        EXPECT_FALSE(workspace.open(folder, &error));
+        EXPECT_NE(error.find("cannot open board"), std::string::npos) << error;
+        EXPECT_FALSE(workspace.isOpen());
+        if (*before) {
+            EXPECT_EQ(test::readFile(p.registry), before);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(p.registry));
+        }
+    }
 }
 
 }  // namespace

@@ -35,9 +35,6 @@ class NameCheck {
 
     void check(const std::string& what, const std::string& name, std::string_view end,
                bool closesLevel = false) {
-        if (!reported_.insert(what + "\n" + name + "\n" + std::string(end)).second) {
-            return;
-        }
         std::string fault;
         if (name.find('"') != std::string::npos) {
             fault = "holds a double quote";
@@ -46,7 +43,9 @@ class NameCheck {
         } else if (closesLevel && name.find(')') != std::string::npos) {
             fault = "holds \")\"";
         }
-        if (!fault.empty()) {
+        // Each fault once: the names of a component and its pins are checked again and again.
+        if (!fault.empty() &&
+            reported_.insert(what + "\n" + name + "\n" + std::string(end)).second) {
             report_.error(what + " \"" + name + "\" " + fault +
                           " and cannot be written to the cross reference file");
         }

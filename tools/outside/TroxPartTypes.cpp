@@ -89,8 +89,7 @@ const char* fillText(RecordFill fill) {
 // Builds the record of one part type; every problem is reported, false when any is an error.
 class ItemBuilder {
   public:
-    ItemBuilder(const PartTypeDefinition& definition, PartTypeRecord& record,
-                ProblemReport& report)
+    ItemBuilder(const PartTypeDefinition& definition, PartTypeRecord& record, ProblemReport& report)
         : d_(definition), r_(record), report_(report) {}
 
     bool build();
@@ -168,8 +167,8 @@ void ItemBuilder::attributes() {
         if (a.name.find('\x01') != std::string::npos || a.value.find('\x01') != std::string::npos ||
             a.name.size() > static_cast<size_t>(libtext::kMaxAttributeName)) {
             drop(what + " has a name longer than 255 characters or a byte 1");
-        } else if (!v.empty() && (libimport::isTrimmedByte(v.front()) ||
-                                  libimport::isTrimmedByte(v.back()))) {
+        } else if (!v.empty() &&
+                   (libimport::isTrimmedByte(v.front()) || libimport::isTrimmedByte(v.back()))) {
             drop(what + " has a value that begins or ends with a blank or a byte above 127");
         } else if (written == kMaxAttributes) {
             drop(what + " is one more than the 127 attributes an item can have");
@@ -278,7 +277,8 @@ struct ReadBack {
     libimport::ItemProblem problem;  // message 0 when the item was read without a problem
 };
 
-ReadBack readBack(const std::string& item, PartTypeRecord& expected) {
+// `parsed` is a cleared record to read into.
+ReadBack readBack(const std::string& item, PartTypeRecord& expected, PartTypeRecord& parsed) {
     ReadBack out;
     std::string text = item;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fmemopen(text.data(), text.size(), "r"),
@@ -288,14 +288,13 @@ ReadBack readBack(const std::string& item, PartTypeRecord& expected) {
     }
     const int savedMode = libtext::getUnitMode();
     libimport::LineReader lines(file.get());
-    auto parsed = std::make_unique<PartTypeRecord>();
     if (lines.readLine() &&
-        libimport::parsePartType(lines, 3, *parsed, out.problem) == libimport::kReaderStored &&
-        !lines.readLine() && std::string_view(parsed->name.data()) == expected.name.data()) {
+        libimport::parsePartType(lines, 3, parsed, out.problem) == libimport::kReaderStored &&
+        !lines.readLine() && std::string_view(parsed.name.data()) == expected.name.data()) {
         const std::string key(expected.name.data());
         std::vector<std::uint8_t> a(libtext::encodedSize(expected));
-        std::vector<std::uint8_t> b(libtext::encodedSize(*parsed));
-        out.same = libtext::encode(expected, key, a) == 0 && libtext::encode(*parsed, key, b) == 0 &&
+        std::vector<std::uint8_t> b(libtext::encodedSize(parsed));
+        out.same = libtext::encode(expected, key, a) == 0 && libtext::encode(parsed, key, b) == 0 &&
                    a == b;
     }
     libtext::setUnitMode(savedMode);
@@ -308,18 +307,23 @@ std::string writeTroxPartTypes(const std::vector<const PartTypeDefinition*>& par
                                const std::string& cataloguePath, ProblemReport& report) {
     std::string text = std::string(kTroxPartTypesHeader) + "\n";
     std::unordered_map<std::string, std::string> byUpperName;
+    // Two records for every part type, cleared after each: a new record is over 100 KB zeroed
+    // whole, which cost more than building and reading back most part types.
+    auto record = std::make_unique<PartTypeRecord>();
+    auto parsed = std::make_unique<PartTypeRecord>();
     for (const PartTypeDefinition* definition : partTypes) {
+        record->clearFilled();
+        parsed->clearFilled();
         auto [it, fresh] = byUpperName.emplace(upper(definition->name), definition->name);
         if (!fresh) {
             report.warning("part types " + it->second + " and " + definition->name +
                            " are one part type in a layout library, whose names are upper case");
         }
-        auto record = std::make_unique<PartTypeRecord>();
         if (!ItemBuilder(*definition, *record, report).build()) {
             continue;
         }
         const std::string item = libimport::formatPartType(*record);
-        ReadBack back = readBack(item, *record);
+        ReadBack back = readBack(item, *record, *parsed);
         if (!back.same) {
             std::string why = "it would not read back as it is";
             if (back.problem.message != 0) {

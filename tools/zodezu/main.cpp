@@ -51,7 +51,12 @@ void addRules(AsciiDesign& netlist, const std::string& design, const NetlistConf
         return;
     }
     netlist.sections |= kSectionRules;
-    if (Result<void> r = validateAsciiDesign(netlist, design); !r) {
+    // The rest of the netlist has been checked already; the rules are checked on their own.
+    AsciiDesign rulesOnly;
+    rulesOnly.units = netlist.units;
+    rulesOnly.sections = kSectionRules;
+    rulesOnly.rules = netlist.rules;
+    if (Result<void> r = validateAsciiDesign(rulesOnly, design); !r) {
         report.error("the design rules of " + source + " cannot be written: " + r.error());
     }
 }
@@ -77,14 +82,12 @@ int run(const NetlisterArguments& args) {
 
     AsciiDesign netlist = netlistProject(project.value(), report);
     addRules(netlist, args.design, config.value(), firstLine, report);
-    const std::string crossReference =
-        writeCrossReference(project.value().design, netlist, report);
+    const std::string crossReference = writeCrossReference(project.value().design, netlist, report);
     std::vector<const PartTypeDefinition*> used;
     for (const AsciiPartType& p : netlist.partTypes) {
         used.push_back(findPartTypeDefinition(project.value().partTypes, p.name));
     }
-    const std::string partTypes =
-        writeTroxPartTypes(used, texts.value().cataloguePath, report);
+    const std::string partTypes = writeTroxPartTypes(used, texts.value().cataloguePath, report);
     if (report.errors() > 0) {
         return finishReport(report);
     }
@@ -97,9 +100,9 @@ int run(const NetlisterArguments& args) {
         return finishReport(report);
     }
     StagedFiles outputs;
-    for (const auto& [name, text] : {std::pair{asciiName, &ascii},
-                                     std::pair{args.design + ".p", &partTypes},
-                                     std::pair{args.design + ".PXR", &crossReference}}) {
+    for (const auto& [name, text] :
+         {std::pair{asciiName, &ascii}, std::pair{args.design + ".p", &partTypes},
+          std::pair{args.design + ".PXR", &crossReference}}) {
         if (Result<void> r = outputs.stage(name, *text); !r) {
             report.error(r.error());
             return finishReport(report);

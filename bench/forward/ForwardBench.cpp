@@ -1,0 +1,227 @@
+// Forward annotation benchmark: qvflow's forward annotation (Create PCB with library parts) of a
+// generated design, timed as a whole process on a fresh workspace each run, against the floor
+// of copying once the three files that pass between the tools (the ASCII design, the part
+// types file and the cross reference file), copied by `cp` as a whole process too.
+//
+//   bench/run.sh forward [--components N] [--part-types N] [--sheets N] [--runs N] [--keep]
+//
+// Prints the median and fastest run of each, their ratio (target: at most 20), the processor
+// time, and the peak memory of the largest process of a run.
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "DesignGenerator.h"
+#include "designdata/AsciiFile.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Timed {
+    int exitCode = -1;
+    double wall = 0;
+    double cpu = 0;  // user and system time of the process and the ones it waited for
+    long peakKiB = 0;
+};
+
+// Runs a program with its output in `log`, timed from the start to its end.
+Timed run(const std::vector<std::string>& words, const std::string& log) {
+    std::vector<char*> argv;
+    std::vector<std::string> copy = words;
+    for (std::string& w : copy) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    Timed t;
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        return t;
+    }
+    int status = 0;
+    rusage usage{};
+    while (::wait4(pid, &status, 0, &usage) < 0) {
+    }
+    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    t.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+            usage.ru_stime.tv_usec / 1e6;
+    t.peakKiB = usage.ru_maxrss;
+    t.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return t;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double fastest(const std::vector<double>& v) {
+    return *std::min_element(v.begin(), v.end());
+}
+
+int number(int argc, char** argv, int& i) {
+    if (i + 1 >= argc) {
+        std::cerr << "bench_forward: " << argv[i] << " needs a number\n";
+        std::exit(2);
+    }
+    return std::atoi(argv[++i]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qv::bench::DesignShape shape;
+    int runs = 5;
+    bool keep = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--components") {
+            shape.components = number(argc, argv, i);
+        } else if (a == "--part-types") {
+            shape.partTypes = number(argc, argv, i);
+        } else if (a == "--sheets") {
+            shape.sheets = number(argc, argv, i);
+        } else if (a == "--runs") {
+            runs = std::max(1, number(argc, argv, i));
+        } else if (a == "--keep") {
+            keep = true;
+        } else {
+            std::cerr << "usage: bench_forward [--components N] [--part-types N] [--sheets N] "
+                         "[--runs N] [--keep]\n";
+            return 2;
+        }
+    }
+    if (shape.components < shape.partTypes || shape.partTypes < 10 || shape.sheets < 1) {
+        std::cerr << "bench_forward: at least 10 part types, each used, on at least one sheet\n";
+        return 2;
+    }
+
+    const std::string qvflow =
+        (fs::read_symlink("/proc/self/exe").parent_path() / "qvflow").string();
+    std::string pattern = (fs::temp_directory_path() / "qvbench-forward-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::cerr << "bench_forward: cannot make a scratch folder\n";
+        return 2;
+    }
+    const std::string dir = pattern;
+    const std::string design = "bench";
+    const std::string project = dir + "/project";
+    const std::string log = dir + "/qvflow.log";
+    qv::bench::GeneratedDesign made;
+    if (!qv::bench::writeProject(project, design, shape, made)) {
+        std::cerr << "bench_forward: cannot write the project in " << project << "\n";
+        return 2;
+    }
+
+    // Each run on a workspace of its own, made by init (not timed), so that every run creates
+    // the board and fills an empty library.
+    std::vector<double> walls, cpus;
+    long peak = 0;
+    std::string lastWorkspace;
+    for (int r = 0; r < runs + 1; ++r) {
+        const std::string workspace = dir + "/ws" + std::to_string(r);
+        Timed init = run({qvflow, "--workspace", workspace, "init", "--project", project}, log);
+        if (init.exitCode != 0) {
+            std::cerr << "bench_forward: qvflow init failed; see " << log << "\n";
+            return 1;
+        }
+        Timed t =
+            run({qvflow, "--workspace", workspace, "forward", "--create", "--library-parts"}, log);
+        if (t.exitCode != 0) {
+            std::cerr << "bench_forward: qvflow forward failed (exit " << t.exitCode << "); see "
+                      << log << "\n";
+            return 1;
+        }
+        // The first run warms the caches and is not counted.
+        if (r > 0) {
+            walls.push_back(t.wall);
+            cpus.push_back(t.cpu);
+            peak = std::max(peak, t.peakKiB);
+        }
+        lastWorkspace = workspace;
+    }
+
+    auto board = qv::designdata::readAsciiDesign(lastWorkspace + "/boards/" + design + ".pcb",
+                                                 qv::designdata::kBoardFirstLine);
+    if (!board || static_cast<int>(board.value().components.size()) != shape.components) {
+        std::cerr << "bench_forward: the board does not hold the design's " << shape.components
+                  << " components\n";
+        return 1;
+    }
+
+    // The floor: the three files the tools pass on, copied once by one command.
+    const std::string from = lastWorkspace + "/project/" + design;
+    const std::vector<std::string> files = {from + ".asc", from + ".p", from + ".PXR"};
+    const std::string floorDir = dir + "/floor";
+    fs::create_directories(floorDir);
+    std::vector<double> floorWalls, floorCpus;
+    std::uintmax_t bytes = 0;
+    for (const std::string& f : files) {
+        bytes += fs::file_size(f);
+    }
+    for (int r = 0; r < runs + 1; ++r) {
+        for (const std::string& f : files) {
+            fs::remove(floorDir + "/" + fs::path(f).filename().string());
+        }
+        std::vector<std::string> cp = {"cp"};
+        cp.insert(cp.end(), files.begin(), files.end());
+        cp.push_back(floorDir);
+        Timed t = run(cp, log);
+        if (t.exitCode != 0) {
+            std::cerr << "bench_forward: cp failed\n";
+            return 1;
+        }
+        if (r > 0) {
+            floorWalls.push_back(t.wall);
+            floorCpus.push_back(t.cpu);
+        }
+    }
+
+    std::printf(
+        "design            %d components (%d instances) on %d sheets, %d part types, "
+        "%d pins on %d net blocks\n",
+        shape.components, made.instances, shape.sheets, shape.partTypes, made.pins, made.nets);
+    std::printf("files passed on   %s.asc %.0f KiB, %s.p %.0f KiB, %s.PXR %.0f KiB\n",
+                design.c_str(), fs::file_size(files[0]) / 1024.0, design.c_str(),
+                fs::file_size(files[1]) / 1024.0, design.c_str(), fs::file_size(files[2]) / 1024.0);
+    std::printf("qvflow forward    median %.3f s, fastest %.3f s, processor %.3f s (%d runs)\n",
+                median(walls), fastest(walls), median(cpus), runs);
+    std::printf("floor (cp once)   median %.4f s, fastest %.4f s, processor %.4f s (%.0f KiB)\n",
+                median(floorWalls), fastest(floorWalls), median(floorCpus), bytes / 1024.0);
+    std::printf(
+        "ratio             %.1f (medians; fastest %.1f; processor times %.1f; target: at "
+        "most 20)\n",
+        median(walls) / median(floorWalls), fastest(walls) / fastest(floorWalls),
+        median(cpus) / median(floorCpus));
+    std::printf("peak memory       %.1f MiB (the largest process of a run)\n", peak / 1024.0);
+    if (keep) {
+        std::printf("kept              %s\n", dir.c_str());
+    } else {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    return 0;
+}
