@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QUrl>
 #include <iostream>
 #include <utility>
@@ -83,6 +87,12 @@ QString QtFileFilter(const std::string& filter) {
                        QLatin1Char(')');
     }
     return entries.join(QStringLiteral(";;"));
+}
+
+QtDesktop::~QtDesktop() {
+    for (const QPointer<QWidget>& window : textWindows_) {
+        delete window.data();
+    }
 }
 
 int QtDesktop::messageBox(const shell::MessageBoxRequest& request) {
@@ -193,7 +203,34 @@ bool QtDesktop::startHelp(const std::string& document) {
         std::cerr << "Help: " << document << '\n';
         return true;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(document)));
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(document))) ||
+           showTextFile(document);
+}
+
+bool QtDesktop::showTextFile(const std::string& path) {
+    const QString file = qs(path);
+    QFile input(file);
+    if (!input.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    auto* window = new QTextBrowser;
+    window->setObjectName(QStringLiteral("textFile"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(QFileInfo(file).fileName() + QStringLiteral(" - ") + file);
+    window->setOpenExternalLinks(true);
+    if (file.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive)) {
+        // Pictures and other pages are found beside the document.
+        window->setSearchPaths({QFileInfo(file).absolutePath()});
+        window->setMarkdown(QString::fromUtf8(input.readAll()));
+    } else {
+        window->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+        window->setPlainText(QString::fromLocal8Bit(input.readAll()));
+    }
+    window->resize(640, 480);
+    window->show();
+    std::erase_if(textWindows_, [](const QPointer<QWidget>& open) { return open.isNull(); });
+    textWindows_.emplace_back(window);
+    return true;
 }
 
 }  // namespace qv::gui

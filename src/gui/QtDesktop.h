@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <vector>
 
 #include "shell/Desktop.h"
 
@@ -24,6 +25,8 @@ QString QtFileFilter(const std::string& filter);
 class QtDesktop : public shell::Desktop {
   public:
     QtDesktop() = default;
+    // Closes the text windows still open.
+    ~QtDesktop() override;
 
     // The window boxes are shown over and restored before each box.
     void setMainWindow(QWidget* window) { mainWindow_ = window; }
@@ -41,7 +44,11 @@ class QtDesktop : public shell::Desktop {
     std::optional<std::string> saveFile(const shell::FilePromptRequest& prompt) override;
     void beginWaitCursor() override;
     void endWaitCursor() override;
+    // The manual in the desktop's viewer; where none can be started, in a text window.
     bool startHelp(const std::string& document) override;
+    // A window of its own, not modal, closed by the user: the file read-only in a fixed-pitch
+    // font, a Markdown file (the manual) rendered with its pictures.
+    bool showTextFile(const std::string& path) override;
     // The "Process indicator" window, on screen before the first step runs.
     std::unique_ptr<shell::ProgressIndicator> createProgressIndicator() override;
 
@@ -50,6 +57,7 @@ class QtDesktop : public shell::Desktop {
 
     QPointer<QWidget> mainWindow_;
     Watcher watcher_;
+    std::vector<QPointer<QWidget>> textWindows_;
 };
 
 }  // namespace qv::gui

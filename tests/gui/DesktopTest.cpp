@@ -1,15 +1,19 @@
 // The Qt desktop: message boxes with the caption, icon, buttons and default button asked for,
-// answered by the button pressed; and file filters in the form Qt's file dialog reads.
+// answered by the button pressed; file filters in the form Qt's file dialog reads; and a file
+// shown in a window of the program's own where no editor can be started.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QTimer>
 
+#include "TestSupport.h"
 #include "gui/Bindings.h"
 #include "gui/QtDesktop.h"
+#include "shell/FileViewer.h"
 #include "shell/StdDialog.h"
 
 namespace qv::gui {
@@ -61,6 +65,44 @@ TEST(QtDesktop, FileFiltersReadAsQtReadsThem) {
     for (const Case& c : cases) {
         EXPECT_EQ(QtFileFilter(c.filter), QString::fromLatin1(c.qt)) << c.filter;
     }
+}
+
+TEST(QtDesktop, FileNoEditorCanShowOpensInATextWindow) {
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* shown;  // what the window reads
+    } cases[] = {
+        {"PCB.ERR", "# 2 warnings\n", "# 2 warnings"},
+        {"manual.md", "# Quorvane\n\nThe *sheet*.\n", "Quorvane\nThe sheet."},
+    };
+    test::TempDir dir;
+    // Neither the classic editor nor the desktop's opener is on the path.
+    test::ScopedEnv path("PATH", dir.file("empty"));
+    QtDesktop desktop;
+    // A warning, should one come, is answered at once rather than waited on.
+    QStringList boxes;
+    desktop.setUnattended([&boxes](QWidget*, const QString& what) { boxes << what; });
+    shell::Desktop* previous = shell::setCurrentDesktop(&desktop);
+    shell::EditorFileViewer viewer([] { return std::string(); });
+    for (const Case& c : cases) {
+        test::writeFile(dir.file(c.name), c.text);
+        viewer.show(dir.file(c.name));
+        QTextBrowser* window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* browser = qobject_cast<QTextBrowser*>(top);
+            if (browser && browser->isVisible() &&
+                browser->windowTitle().startsWith(QString::fromLatin1(c.name))) {
+                window = browser;
+            }
+        }
+        ASSERT_NE(window, nullptr) << c.name;
+        EXPECT_TRUE(window->isReadOnly());
+        EXPECT_EQ(window->toPlainText().trimmed(), QString::fromLatin1(c.shown)) << c.name;
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(desktop.showTextFile(dir.file("missing.txt")));
+    shell::setCurrentDesktop(previous);
 }
 
 }  // namespace
