@@ -1,10 +1,11 @@
 #include "app/LibraryPageModel.h"
 
-#include <cctype>
+#include <string_view>
 
 #include "app/CQuorvaneApp.h"
 #include "libdb/LibrarySet.h"
 #include "platform/Paths.h"
+#include "platform/Profile.h"
 #include "shell/Desktop.h"
 #include "shell/ShowMessage.h"
 #include "shell/StdDialog.h"
@@ -19,16 +20,8 @@ constexpr std::size_t kNameShown = 16;
 constexpr std::size_t kNameHead = 13;
 
 bool startsWithIgnoringCase(const std::string& text, const std::string& prefix) {
-    if (prefix.size() > text.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[i])) !=
-            std::tolower(static_cast<unsigned char>(prefix[i]))) {
-            return false;
-        }
-    }
-    return true;
+    return prefix.size() <= text.size() &&
+           platform::equalsIgnoreCase(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
 }  // namespace
