@@ -1,11 +1,15 @@
 include(GoogleTest)
 
-# qv_add_test(NAME SOURCES src... LIBS lib...)
-# One GoogleTest executable; each test case becomes a ctest test.
+# qv_add_test(NAME [OWN_MAIN] SOURCES src... LIBS lib...)
+# One GoogleTest executable; each test case becomes a ctest test. OWN_MAIN: the sources bring
+# their own main() (the GUI tests make their application object there).
 function(qv_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock)
+    if(NOT ARG_OWN_MAIN)
+        target_link_libraries(${name} PRIVATE GTest::gtest_main)
+    endif()
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
         QV_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"

@@ -9,6 +9,10 @@ packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libsq
           libcli11-dev)
 # locales: the locale sources that tests compile a decimal-comma locale from.
 packages+=(locales)
+# The front end: Qt 6 Widgets and Test (its OpenGL headers come with it), a font for the
+# offscreen platform the GUI tests and screenshots run on, and a virtual X server with xauth
+# so that the demo can be watched as a real window where no display is at hand.
+packages+=(qt6-base-dev fonts-dejavu-core fonts-liberation2 xvfb xauth)
 if [[ "${1:-}" == "fuzz" ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi

@@ -46,13 +46,20 @@ bool AsksForUsage(const std::vector<std::string>& arguments) {
 }
 
 std::string QuorvaneUsage() {
-    return "Usage: quorvane [--workspace DIR] [/pcb] [/vd]\n"
+    return "Usage: quorvane [--workspace DIR] [--screenshots DIR [--tour]] [/pcb] [/vd]\n"
            "\n"
            "Links the schematic editor and the board layout application: forward and backward\n"
            "annotation, design comparison, cross-probing and library import.\n"
            "\n"
            "  --workspace DIR  host the simulated tools of the workspace folder DIR, and keep\n"
-           "                   the settings, the registry and everything else inside it\n"
+           "                   the settings, the registry and everything else inside it; a\n"
+           "                   window shows each tool beside the main window\n"
+           "  --screenshots DIR  run unattended: save a picture of each page of the main\n"
+           "                   window and of each tool window in DIR (their paths printed),\n"
+           "                   answer every message with its default button, then close; on\n"
+           "                   the offscreen platform when there is no display\n"
+           "  --tour           with --screenshots: then run every command in turn on the\n"
+           "                   workspace's tools, picturing what each shows\n"
            "  /pcb             connect to the layout application when the window opens\n"
            "  /vd              connect to the schematic editor when the window opens\n"
            "  --help           print this text and exit\n"
@@ -62,7 +69,8 @@ std::string QuorvaneUsage() {
            "in $QUORVANE_WINDIR (or $XDG_CONFIG_HOME/quorvane). Exit status: 0 after the main\n"
            "window closed, 1 when start-up stopped early (no layout configuration file or no\n"
            "message catalogue; the message says which), 2 when --workspace names no usable\n"
-           "workspace.\n";
+           "workspace, --screenshots no usable folder, or there is no display to show the\n"
+           "window on (and no --screenshots).\n";
 }
 
 std::string LocateSettingsFile(const std::string& programPath) {

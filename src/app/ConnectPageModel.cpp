@@ -222,6 +222,8 @@ int ConnectPageModel::onCompare() {
         return 0;
     }
     int result = workflows::CompareDesigns(app_.workflowHost());
+    // The netlister may have made the cross reference that Backward waits for.
+    updateCommandButtons();
     app_.updateConnectionState();
     return result;
 }
@@ -240,9 +242,11 @@ int ConnectPageModel::onForward() {
     app_.mainWindow()->runForwardDialog(dialog);
     if (!wasConnected && client.connected == 1) {
         markLayoutConnected();
-        updateCommandButtons();
         shell::SetStatusText("");
     }
+    // A connection made by the dialog, or the cross reference made by the netlister, changes
+    // what the page offers.
+    updateCommandButtons();
     app_.updateConnectionState();
     if (dialog.result != 0) {
         try {

@@ -23,7 +23,7 @@ constexpr std::size_t kRectangleMax = 255;
 }  // namespace
 
 SheetModel::SheetModel(CQuorvaneApp& app)
-    : app_(app), documents_(app), selectionActions_(app), placement_(app) {}
+    : app_(app), documents_(app), library_(app), selectionActions_(app), placement_(app) {}
 
 SheetModel::~SheetModel() = default;
 
@@ -48,6 +48,7 @@ void SheetModel::initialize(MainWindow& window) {
     window_ = &window;
     pages_ = {Page::Documents, Page::Library};
     documents_.initialize();
+    library_.initialize();
     setTabLabels(0, 1);
     restorePosition();
     // As the two Connect clicks, the layout application first.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/ConnectPageModel.h"
+#include "app/LibraryPageModel.h"
 #include "app/MainWindow.h"
 #include "app/PlcComponentsModel.h"
 #include "app/SelActionsModel.h"
@@ -41,11 +42,12 @@ class SheetModel {
     const std::string& statusLine() const;
 
     ConnectPageModel& documents() { return documents_; }
+    LibraryPageModel& library() { return library_; }
     SelActionsModel& selectionActions() { return selectionActions_; }
     PlcComponentsModel& placement() { return placement_; }
 
-    // Dialog initialisation: pages Documents and Library, their labels, the remembered
-    // position, then the start-up connections the command line asked for.
+    // Dialog initialisation: pages Documents and Library (both initialised), their labels, the
+    // remembered position, then the start-up connections the command line asked for.
     void initialize(MainWindow& window);
     // The connection line and the cross-probing pages, from the clients' connection state and
     // the cross reference table.
@@ -63,6 +65,7 @@ class SheetModel {
     std::array<std::string, 4> tabText_;
     std::string connectionLine_;
     ConnectPageModel documents_;
+    LibraryPageModel library_;
     SelActionsModel selectionActions_;
     PlcComponentsModel placement_;
 };

@@ -12,6 +12,10 @@ Desktop* installed = nullptr;
 
 }  // namespace
 
+bool Desktop::showTextFile(const std::string&) {
+    return false;
+}
+
 std::unique_ptr<ProgressIndicator> Desktop::createProgressIndicator() {
     return std::make_unique<NoProgressIndicator>();
 }

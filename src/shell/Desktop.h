@@ -67,6 +67,11 @@ class Desktop {
     // Opens a help document in the desktop's viewer; false when it could not be started.
     virtual bool startHelp(const std::string& document) = 0;
 
+    // Shows a text file in a window of the program's own (a Markdown file rendered), for when
+    // no outside viewer can be started; false when this desktop has no such window or the file
+    // cannot be read.
+    virtual bool showTextFile(const std::string& path);
+
     // A new, empty progress window shown beside the main window (no owner, not modal); it
     // goes away when the object is destroyed. A desktop that shows none gives one that shows
     // nothing.

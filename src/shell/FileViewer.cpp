@@ -5,6 +5,7 @@
 
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "shell/Desktop.h"
 #include "shell/ShowMessage.h"
 #include "shell/StdDialog.h"
 #include "shell/StringTable.h"
@@ -38,6 +39,9 @@ void EditorFileViewer::show(const std::string& path) {
     }
     if (argv.size() == 1 && argv.front() == kDefaultEditor &&
         !platform::programExists(argv.front())) {
+        if (!platform::programExists(kDesktopOpener) && currentDesktop().showTextFile(path)) {
+            return;
+        }
         argv = {kDesktopOpener};
     }
     argv.push_back(path);

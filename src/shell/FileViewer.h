@@ -17,7 +17,8 @@ class FileViewer {
 
 // Starts the editor command (split into words; the path one argument of its own). When the
 // command is the classic default "notepad" and no program of that name is installed, the
-// desktop's opener "xdg-open" takes its place. A start that fails is reported as a warning.
+// desktop's opener "xdg-open" takes its place, and where that is missing too, the desktop's
+// own text window (Desktop::showTextFile). A start that fails is reported as a warning.
 class EditorFileViewer : public FileViewer {
   public:
     explicit EditorFileViewer(std::function<std::string()> editorCommand);

@@ -5,7 +5,11 @@
 #include "layout_client/BWRTClient.h"
 #include "layout_client/BoardwrightTable.h"
 #include "platform/Assert.h"
+#include "schematic_client/VDClient.h"
 #include "shell/ProgressIndicator.h"
+#include "shell/ShowMessage.h"
+#include "shell/StdDialog.h"
+#include "shell/StringTable.h"
 
 namespace qv::workflows {
 namespace {
@@ -32,6 +36,15 @@ void ProgressSteps::running(int row) {
 
 void ProgressSteps::done(int row) {
     indicator_.setRowPicture(row, shell::kBitmapStepDone);
+}
+
+bool SaveSchematic(schematic_client::VDClient& schematic) {
+    if (schematic.saveDesign() != 0) {
+        return true;
+    }
+    shell::ShowMessage(shell::kStrCannotSaveDesign, shell::kMsgWarning,
+                       schematic.schematicPath.c_str());
+    return false;
 }
 
 Ptr<Dispatch> ActiveLayoutDocument(layout_client::BWRTClient& layout) {

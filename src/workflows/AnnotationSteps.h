@@ -13,6 +13,9 @@ class ProgressIndicator;
 namespace qv::layout_client {
 class BWRTClient;
 }
+namespace qv::schematic_client {
+class VDClient;
+}
 
 namespace qv::workflows {
 
@@ -26,6 +29,10 @@ class ProgressSteps {
   private:
     shell::ProgressIndicator& indicator_;
 };
+
+// Saves the schematic before its netlist is made; on failure tells the user (message 117 with
+// the design's path) and returns false.
+bool SaveSchematic(schematic_client::VDClient& schematic);
 
 // The layout application's active document; null (reported as a broken precondition) when
 // the client is not connected or the application has no document open.

@@ -63,9 +63,7 @@ int RunBackwardAnnotation(WorkflowHost& host, const BackwardOptions& options,
     if (!ActiveLayoutDocument(layout)) {
         return 0;
     }
-    if (schematic.saveDesign() == 0) {
-        shell::ShowMessage(shell::kStrCannotSaveDesign, shell::kMsgWarning,
-                           schematic.schematicPath.c_str());
+    if (!SaveSchematic(schematic)) {
         return 0;
     }
 

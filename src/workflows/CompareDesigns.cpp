@@ -14,6 +14,7 @@
 #include "shell/StringTable.h"
 #include "shell/WaitCursor.h"
 #include "workflows/Annotation.h"
+#include "workflows/AnnotationSteps.h"
 #include "workflows/OutsideTools.h"
 #include "workflows/WorkflowHost.h"
 #include "workflows/WorkingFiles.h"
@@ -52,9 +53,7 @@ int compareSaved(WorkflowHost& host) {
 
 int CompareDesigns(WorkflowHost& host) {
     schematic_client::VDClient& schematic = host.schematic();
-    if (schematic.saveDesign() == 0) {
-        shell::ShowMessage(shell::kStrCannotSaveDesign, shell::kMsgWarning,
-                           schematic.schematicPath.c_str());
+    if (!SaveSchematic(schematic)) {
         return 0;
     }
     int result;

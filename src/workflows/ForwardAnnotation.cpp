@@ -31,9 +31,7 @@ int RunForwardAnnotation(WorkflowHost& host, const ForwardOptions& options,
     }
 
     steps.running(0);
-    if (schematic.saveDesign() == 0) {
-        shell::ShowMessage(shell::kStrCannotSaveDesign, shell::kMsgWarning,
-                           schematic.schematicPath.c_str());
+    if (!SaveSchematic(schematic)) {
         return 0;
     }
     const std::string ascii = WorkingFile(schematic, ".asc");

@@ -116,10 +116,13 @@ class AnnotationTest : public ::testing::Test {
 TEST_F(AnnotationTest, CreatePcbWithAndWithoutTheDesignRules) {
     ASSERT_EQ(app.layout().connected, 1);
     ASSERT_EQ(app.schematic().connected, 1);
+    EXPECT_FALSE(page.backwardEnabled) << "no cross reference yet";
     for (bool rules : {false, true}) {
         SCOPED_TRACE(rules ? "with rules" : "without rules");
         world.layoutApp().activeDocument()->board = designdata::emptyBoard();
         EXPECT_EQ(forward(kCreatePcb, true, rules, false), 1);
+        // The cross reference is loaded now: Backward is offered at once.
+        EXPECT_TRUE(page.backwardEnabled);
         const designdata::AsciiDesign& board = world.boardDesign();
         EXPECT_EQ(componentNames(board), (std::vector<std::string>{"R1", "U1"}));
         EXPECT_NE(designdata::findNet(board, "CLK"), nullptr);
@@ -233,6 +236,12 @@ TEST_F(AnnotationTest, BackwardCarriesARenameAndAGateSwapIntoTheSchematic) {
         expectNoMessages();
         EXPECT_EQ(app.backwardEcoSource, source);
     }
+}
+
+TEST_F(AnnotationTest, TheFirstCompareOffersBackwardAtOnce) {
+    EXPECT_FALSE(page.backwardEnabled);
+    EXPECT_EQ(page.onCompare(), 1);
+    EXPECT_TRUE(page.backwardEnabled);
 }
 
 TEST_F(AnnotationTest, CompareShowsTheDifferencesOrSaysThereAreNone) {

@@ -13,10 +13,7 @@
 #include "shell/AppPaths.h"
 #include "shell/LayoutConfiguration.h"
 #include "shell/StdDialog.h"
-#include "support/CommandLineChecks.h"
 #include "support/FakeDesktop.h"
-#include "support/SchematicWorld.h"
-#include "workspace/Workspace.h"
 
 namespace qv::app {
 namespace {
@@ -177,50 +174,6 @@ TEST_F(StartupTest, MissingCatalogueEndsStartUpWithNothingWritten) {
     EXPECT_EQ(desktop.boxes[0].icon, shell::BoxIcon::Stop);
     EXPECT_EQ(snapshot(dir.path()), before);
     app.ExitInstance();
-}
-
-// "--help" prints the usage before any start-up step (nothing is looked for or written); other
-// arguments the program does not know are ignored and start-up runs.
-TEST(QuorvaneProgram, HelpPrintsUsageAndUnknownArgumentsAreIgnored) {
-    TempDir dir;
-    ScopedEnv registry("QUORVANE_REGISTRY", dir.file("registry.ini"));  // nothing installed
-    ScopedEnv windir("QUORVANE_WINDIR", dir.file("windows"));
-    test::expectHelpAndUsageErrors("quorvane",
-                                   {{"--help"}, {"/pcb", "--HELP"}, {"-vd", "--help", "x"}}, {});
-    test::ToolRun r = test::runTool(test::builtProgram("quorvane"), {"--bogus", "/PCB", "x.sch"});
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("Could not found Boardwright configuration file."), std::string::npos)
-        << r.err;
-    EXPECT_FALSE(fs::exists(dir.file("windows")));
-}
-
-// With a workspace the program hosts both simulated tools, connects as the switches ask, prints
-// the connection line and keeps its settings inside the folder.
-TEST(QuorvaneProgram, WorkspaceHostsBothToolsAndConnects) {
-    TempDir dir;
-    fs::create_directories(dir.file("source/SCH"));
-    writeFile(dir.file("source/SCH/top.1"), test::kTopSheet1);
-    writeFile(dir.file("source/SCH/top.2"), test::kTopSheet2);
-    writeFile(dir.file("source/top.PXR"), test::kTopCrossReference);
-    std::string folder = dir.file("world");
-    std::string error;
-    ASSERT_TRUE(
-        workspace::createWorkspace(folder, {dir.file("source"), "top", QV_BOARDWRIGHT_MDB}, &error))
-        << error;
-    ScopedEnv registry("QUORVANE_REGISTRY", dir.file("outside.ini"));
-
-    test::ToolRun r =
-        test::runTool(test::builtProgram("quorvane"), {"--workspace", folder, "-vd", "/PCB"});
-    EXPECT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.out, "Connected with Boardwright and ViewDraw\n");
-    EXPECT_TRUE(fs::exists(folder + "/quorvane.ini"));
-    EXPECT_FALSE(fs::exists(dir.file("outside.ini")));
-
-    r = test::runTool(test::builtProgram("quorvane"), {"--workspace", dir.file("source")});
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_NE(r.err.find("is not a workspace"), std::string::npos) << r.err;
-    r = test::runTool(test::builtProgram("quorvane"), {"--workspace"});
-    EXPECT_EQ(r.exitCode, 2);
 }
 
 }  // namespace

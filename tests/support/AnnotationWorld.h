@@ -26,11 +26,7 @@ class AnnotationWorld {
   public:
     AnnotationWorld() {
         const std::string source = dir.file("source");
-        std::filesystem::create_directories(source + "/SCH");
-        writeFile(source + "/SCH/top.1", kNetlisterSheet1);
-        writeFile(source + "/SCH/top.2", kNetlisterSheet2);
-        writeFile(source + "/parttypes.def", kNetlisterPartTypes);
-        writeFile(source + "/forward.cfg", kNetlisterConfiguration);
+        WriteNetlisterProject(source);
         std::string error;
         if (!workspace::createWorkspace(dir.file("world"), {source, "top", QV_BOARDWRIGHT_MDB},
                                         &error) ||

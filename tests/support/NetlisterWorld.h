@@ -101,15 +101,21 @@ END
 inline constexpr const char* kNetlisterConfiguration =
     "[Netlist]\nUnits=MILS\n[Rules]\n1=CLEARANCE 8\n2=TRACK_WIDTH 10\n";
 
+// Writes the schematic project of design "top" into `folder`: its two sheets, its part types
+// and the netlisters' configuration file "forward.cfg".
+inline void WriteNetlisterProject(const std::string& folder) {
+    std::filesystem::create_directories(folder + "/SCH");
+    writeFile(folder + "/SCH/top.1", kNetlisterSheet1);
+    writeFile(folder + "/SCH/top.2", kNetlisterSheet2);
+    writeFile(folder + "/parttypes.def", kNetlisterPartTypes);
+    writeFile(folder + "/forward.cfg", kNetlisterConfiguration);
+}
+
 class NetlisterWorld {
   public:
     NetlisterWorld() {
         const std::string source = dir.file("source");
-        std::filesystem::create_directories(source + "/SCH");
-        writeFile(source + "/SCH/top.1", kNetlisterSheet1);
-        writeFile(source + "/SCH/top.2", kNetlisterSheet2);
-        writeFile(source + "/parttypes.def", kNetlisterPartTypes);
-        writeFile(source + "/forward.cfg", kNetlisterConfiguration);
+        WriteNetlisterProject(source);
         std::string error;
         const std::string folder = dir.file("world");
         // No design open at start: the netlisters work on the files alone.

@@ -1,0 +1,93 @@
+#include "windows/ToolWindow.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QTimer>
+
+namespace qv::simwindows {
+namespace {
+
+// How often the windows look at their tool again.
+constexpr int kPollMilliseconds = 250;
+constexpr QChar kKeySeparator = QChar(0x1f);
+
+}  // namespace
+
+QString makeKey(const QStringList& parts) {
+    return parts.join(kKeySeparator);
+}
+
+QStringList splitKey(const QString& key) {
+    return key.split(kKeySeparator);
+}
+
+ToolWindow::ToolWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+    header_ = new QLabel(this);
+    header_->setObjectName(QStringLiteral("header"));
+    header_->setWordWrap(true);
+    poll_ = new QTimer(this);
+    poll_->setInterval(kPollMilliseconds);
+    connect(poll_, &QTimer::timeout, this, [this] { refresh(); });
+    poll_->start();
+}
+
+QTreeWidget* ToolWindow::makeTable(const char* name, const QStringList& headings,
+                                   std::function<void()> picked) {
+    auto* table = new QTreeWidget(this);
+    table->setObjectName(QString::fromLatin1(name));
+    table->setColumnCount(static_cast<int>(headings.size()));
+    table->setHeaderLabels(headings);
+    table->setRootIsDecorated(false);
+    table->setUniformRowHeights(true);
+    table->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table->setAllColumnsShowFocus(true);
+    table->header()->setStretchLastSection(true);
+    connect(table, &QTreeWidget::itemSelectionChanged, this, std::move(picked));
+    return table;
+}
+
+void ToolWindow::showRows(QTreeWidget* table, const std::vector<Row>& rows,
+                          const std::set<QString>& selected) {
+    QSignalBlocker quiet(table);
+    QSignalBlocker quietSelection(table->selectionModel());
+    bool same = table->topLevelItemCount() == static_cast<int>(rows.size());
+    for (int i = 0; same && i < table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = table->topLevelItem(i);
+        same = item->data(0, Qt::UserRole).toString() == rows[i].key;
+        for (int c = 0; same && c < rows[i].texts.size(); ++c) {
+            same = item->text(c) == rows[i].texts[c];
+        }
+    }
+    if (!same) {
+        table->clear();
+        for (const Row& row : rows) {
+            auto* item = new QTreeWidgetItem(table, row.texts);
+            item->setData(0, Qt::UserRole, row.key);
+        }
+        for (int c = 0; c + 1 < table->columnCount(); ++c) {
+            table->resizeColumnToContents(c);
+        }
+    }
+    for (int i = 0; i < table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = table->topLevelItem(i);
+        bool want = selected.count(item->data(0, Qt::UserRole).toString()) != 0;
+        if (item->isSelected() != want) {
+            item->setSelected(want);
+        }
+    }
+    table->viewport()->update();
+}
+
+std::vector<QString> ToolWindow::selectedKeys(const QTreeWidget* table) {
+    std::vector<QString> keys;
+    for (int i = 0; i < table->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = table->topLevelItem(i);
+        if (item->isSelected()) {
+            keys.push_back(item->data(0, Qt::UserRole).toString());
+        }
+    }
+    return keys;
+}
+
+}  // namespace qv::simwindows
