@@ -19,15 +19,8 @@ bool FlowWindow::refuse(std::string why) {
     return false;
 }
 
-bool FlowWindow::runForwardDialog(app::ForwardDialogModel& model) {
-    if (request_.designMode) {
-        bool create = *request_.designMode == 1;
-        if (!create && !model.updatePcbEnabled) {
-            return refuse("\"Update PCB\" is not offered: there is no board to update");
-        }
-        model.createPcb = create;
-    }
-    // Each box as a click sets it, so that the enabling rules follow every change.
+template <class Dialog>
+bool FlowWindow::setNetlistAndRules(Dialog& model) {
     if (request_.passNetlist) {
         model.passNetlist = *request_.passNetlist;
         model.updateEnabling();
@@ -38,6 +31,21 @@ bool FlowWindow::runForwardDialog(app::ForwardDialogModel& model) {
         }
         model.passDesignRules = *request_.passDesignRules;
         model.updateEnabling();
+    }
+    return true;
+}
+
+bool FlowWindow::runForwardDialog(app::ForwardDialogModel& model) {
+    if (request_.designMode) {
+        bool create = *request_.designMode == 1;
+        if (!create && !model.updatePcbEnabled) {
+            return refuse("\"Update PCB\" is not offered: there is no board to update");
+        }
+        model.createPcb = create;
+    }
+    // Each box as a click sets it, so that the enabling rules follow every change.
+    if (!setNetlistAndRules(model)) {
+        return false;
     }
     if (request_.passLibraryParts) {
         model.passLibraryParts = *request_.passLibraryParts;
@@ -68,16 +76,8 @@ bool FlowWindow::runBackwardDialog(app::BackwardDialogModel& model) {
         }
         model.useExistingEco = existing;
     }
-    if (request_.passNetlist) {
-        model.passNetlist = *request_.passNetlist;
-        model.updateEnabling();
-    }
-    if (request_.passDesignRules) {
-        if (*request_.passDesignRules && !model.designRulesEnabled) {
-            return refuse("\"Design Rules\" needs \"Parts, Netlist, Attributes\" (--netlist)");
-        }
-        model.passDesignRules = *request_.passDesignRules;
-        model.updateEnabling();
+    if (!setNetlistAndRules(model)) {
+        return false;
     }
     *err_ << "Backward Annotation: "
           << (model.useExistingEco ? "Use existing ECO file"

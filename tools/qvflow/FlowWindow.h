@@ -31,6 +31,11 @@ class FlowWindow : public app::MainWindow {
 
   private:
     bool refuse(std::string why);
+    // "Parts, Netlist, Attributes", then "Design Rules", as clicks would set them; both
+    // dialogs have the two boxes and the rule between them. False (the reason kept) when
+    // "Design Rules" is asked for while the dialog does not offer it.
+    template <class Dialog>
+    bool setNetlistAndRules(Dialog& model);
 
     const FlowRequest& request_;
     std::ostream* err_;
