@@ -3,7 +3,9 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 
+#include "boardwright/BoardSaving.h"
 #include "boardwright/BoardwrightHost.h"
 
 namespace qv::simwindows {
@@ -48,6 +50,11 @@ LayoutToolWindow::LayoutToolWindow(boardwright::BoardwrightHost& host, QWidget* 
     place_->setObjectName(QStringLiteral("place"));
     unplace_ = new QPushButton(QStringLiteral("&Unplace"), this);
     unplace_->setObjectName(QStringLiteral("unplace"));
+    save_ = new QPushButton(QStringLiteral("&Save"), this);
+    save_->setObjectName(QStringLiteral("save"));
+    save_->setToolTip(
+        QStringLiteral("Save the board (%1)")
+            .arg(QKeySequence(QKeySequence::Save).toString(QKeySequence::NativeText)));
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(header_, 0, 0, 1, 3);
@@ -55,6 +62,7 @@ LayoutToolWindow::LayoutToolWindow(boardwright::BoardwrightHost& host, QWidget* 
     layout->addWidget(components_, 2, 0, 1, 3);
     layout->addWidget(place_, 3, 0);
     layout->addWidget(unplace_, 3, 1);
+    layout->addWidget(save_, 3, 2, Qt::AlignLeft);
     layout->addWidget(new QLabel(QStringLiteral("Nets"), this), 4, 0, 1, 3);
     layout->addWidget(nets_, 5, 0, 1, 3);
     layout->addWidget(new QLabel(QStringLiteral("Pins"), this), 6, 0, 1, 3);
@@ -63,6 +71,9 @@ LayoutToolWindow::LayoutToolWindow(boardwright::BoardwrightHost& host, QWidget* 
 
     connect(place_, &QPushButton::clicked, this, [this] { place(true); });
     connect(unplace_, &QPushButton::clicked, this, [this] { place(false); });
+    connect(save_, &QPushButton::clicked, this, [this] { save(); });
+    auto* saveKey = new QShortcut(QKeySequence::Save, this);
+    connect(saveKey, &QShortcut::activated, this, [this] { save(); });
     resize(380, 560);
     refresh();
 }
@@ -125,6 +136,33 @@ void LayoutToolWindow::refresh() {
     showRows(pins_, pins, selected);
     place_->setEnabled(document != nullptr);
     unplace_->setEnabled(document != nullptr);
+    save_->setEnabled(document != nullptr);
+}
+
+bool LayoutToolWindow::toolRunning() const {
+    boardwright::Application* application = host_.running();
+    return application && !application->gone;
+}
+
+bool LayoutToolWindow::endTool() {
+    boardwright::Application* application = host_.running();
+    if (!boardwright::AskToSaveChangedBoards(*application, true)) {
+        refresh();
+        return false;
+    }
+    application->quit();
+    refresh();
+    return true;
+}
+
+void LayoutToolWindow::save() {
+    boardwright::Application* application = host_.running();
+    std::shared_ptr<boardwright::Document> document =
+        application && !application->gone ? application->activeDocument() : nullptr;
+    if (document) {
+        boardwright::SaveBoardAsking(*application, *document);
+    }
+    refresh();
 }
 
 void LayoutToolWindow::picked(QTreeWidget* table, int kind) {

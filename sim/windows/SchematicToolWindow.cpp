@@ -185,6 +185,17 @@ void SchematicToolWindow::refresh() {
     showRows(pins_, pins, selected);
 }
 
+bool SchematicToolWindow::toolRunning() const {
+    viewdraw::Editor* editor = host_.running();
+    return editor && !editor->gone;
+}
+
+bool SchematicToolWindow::endTool() {
+    host_.running()->shutdown();
+    refresh();
+    return true;
+}
+
 void SchematicToolWindow::picked() {
     viewdraw::Editor* editor = host_.running();
     if (!editor || editor->gone) {

@@ -2,7 +2,8 @@
 // The simulated schematic editor's window: the active document's active sheet as tables of
 // components, net segments and pins, with the view's selection marked. Selecting rows selects
 // those objects in the editor as a click there would (its Select event fires); the sheet box
-// shows another sheet's view.
+// shows another sheet's view. Closing the window shuts the editor down; nothing of a design
+// changes in it, so there is nothing to ask.
 
 #include "windows/ToolWindow.h"
 
@@ -19,6 +20,10 @@ class SchematicToolWindow : public ToolWindow {
     explicit SchematicToolWindow(viewdraw::ViewDrawHost& host, QWidget* parent = nullptr);
 
     void refresh() override;
+
+  protected:
+    bool endTool() override;
+    bool toolRunning() const override;
 
   private:
     void picked();

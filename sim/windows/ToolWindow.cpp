@@ -1,5 +1,6 @@
 #include "windows/ToolWindow.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -28,8 +29,23 @@ ToolWindow::ToolWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     header_->setWordWrap(true);
     poll_ = new QTimer(this);
     poll_->setInterval(kPollMilliseconds);
-    connect(poll_, &QTimer::timeout, this, [this] { refresh(); });
+    connect(poll_, &QTimer::timeout, this, [this] {
+        if (endedWithWindow_ && toolRunning()) {
+            endedWithWindow_ = false;
+            show();
+        }
+        refresh();
+    });
     poll_->start();
+}
+
+void ToolWindow::closeEvent(QCloseEvent* event) {
+    if (toolRunning() && !endTool()) {
+        event->ignore();
+        return;
+    }
+    endedWithWindow_ = true;
+    event->accept();
 }
 
 QTreeWidget* ToolWindow::makeTable(const char* name, const QStringList& headings,

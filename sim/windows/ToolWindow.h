@@ -3,6 +3,8 @@
 // a few times a second (the tools change it through automation, from the program, at any
 // time), and tables of objects whose rows carry a key and whose selection mirrors the tool's.
 // A selection the user makes in a table goes to the tool as a click in the tool would.
+// Closing the window ends its tool, as closing the tool's own program would; the window comes
+// back when the tool is started again (a client connecting to it).
 
 #include <QStringList>
 #include <QTreeWidget>
@@ -11,6 +13,7 @@
 #include <set>
 #include <vector>
 
+class QCloseEvent;
 class QLabel;
 class QTimer;
 
@@ -31,6 +34,13 @@ class ToolWindow : public QWidget {
     virtual void refresh() = 0;
 
   protected:
+    // Ends the tool as its own program ends when its window is closed, asking first about
+    // unsaved work; false when the user chose to keep it running.
+    virtual bool endTool() = 0;
+    // Whether the tool runs (and answers).
+    virtual bool toolRunning() const = 0;
+    void closeEvent(QCloseEvent* event) override;
+
     // A table with these column headings, its rows selectable several at once; `picked` runs
     // when the user changes its selection.
     QTreeWidget* makeTable(const char* name, const QStringList& headings,
@@ -46,6 +56,7 @@ class ToolWindow : public QWidget {
 
   private:
     QTimer* poll_;
+    bool endedWithWindow_ = false;
 };
 
 // Key helpers: parts joined by a separator no name contains.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "boardwright/BoardSaving.h"
 #include "designdata/AsciiFile.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -239,6 +240,15 @@ void Workspace::close() {
     }
     savedEnvironment_.clear();
     paths_.reset();
+}
+
+void Workspace::askToSaveChanges() {
+    // Only the boards can change here: the schematic editor's designs are edited in their
+    // files (the netlisters write them) and read again, never changed in the editor.
+    boardwright::Application* application = layout_.running();
+    if (application && !application->gone) {
+        boardwright::AskToSaveChangedBoards(*application, false);
+    }
 }
 
 void Workspace::setEnvironment(const char* name, const std::string& value) {

@@ -63,6 +63,10 @@ class Workspace {
     bool open(const std::string& folder, std::string* error);
     // Stops the tools and gives the environment back as it was.
     void close();
+    // Before the program that hosts the tools ends them: each asks, as its own program asks
+    // when it is closed, whether to save what changed in it (the layout application each
+    // changed board, through the current desktop), and saves it on Yes.
+    void askToSaveChanges();
     bool isOpen() const { return paths_.has_value(); }
 
     const WorkspacePaths& paths() const { return *paths_; }

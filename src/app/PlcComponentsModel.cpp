@@ -19,10 +19,11 @@ using automation::Ptr;
 }  // namespace
 
 void PlcComponentsModel::activate() {
-    refresh();
+    // The controls take the settings before the lists are rebuilt: the rebuild applies the
+    // check box, which would otherwise write its unchecked state over the setting.
     shown = app_.showPlacedComponents;
     selectInSchematic = app_.highlightInSchematic == 1;
-    app_.notifyModelChanged();
+    refresh();
 }
 
 void PlcComponentsModel::onShowPlaced(int value) {
@@ -53,7 +54,10 @@ void PlcComponentsModel::refresh() {
         for (const std::string& name : lists->schematicInstances) {
             viewDrawComponents.add(name);
         }
-        applyHighlight(selectInSchematic);
+        // Without the box the schematic selection is the user's own and stays as it is.
+        if (selectInSchematic) {
+            applyHighlight(true);
+        }
     }
     app_.notifyModelChanged();
 }

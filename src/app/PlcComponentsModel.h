@@ -18,15 +18,16 @@ class PlcComponentsModel {
     int shown = 2;                       // the radio buttons: 1 "Placed", 2 "Unplaced"
     bool selectInSchematic = false;      // "Select in Schematic"
 
-    // Each time the page is shown: the lists rebuilt, the controls from the settings.
+    // Each time the page is shown: the controls from the settings, then the lists rebuilt.
     void activate();
     // A click on "Placed" (1) or "Unplaced" (2): the setting, and the lists rebuilt when it
     // changed.
     void onShowPlaced(int value);
     // A click on "Select in Schematic".
     void onSelectInSchematic(bool checked);
-    // The lists read again from the layout application, then the highlight applied. Also run
-    // when components move on the board.
+    // The lists read again from the layout application; with "Select in Schematic" checked the
+    // listed instances are then selected in the schematic editor (unchecked, its selection is
+    // left alone). Also run when components move on the board.
     void refresh();
     // The user changed the selection of "ViewDraw Components": the layout counterparts are
     // marked, and a single instance is brought up in the schematic editor.

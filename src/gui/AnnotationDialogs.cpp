@@ -9,6 +9,7 @@
 #include "app/AnnotationDialogs.h"
 #include "gui/Bindings.h"
 #include "gui/CQuorvaneDlg.h"
+#include "gui/CommandGuard.h"
 
 namespace qv::gui {
 namespace {
@@ -69,7 +70,8 @@ CForwardAnnotationDlg::CForwardAnnotationDlg(app::ForwardDialogModel& model, QWi
     for (QCheckBox* box : {passNetlist_, passDesignRules_, passLibraryParts_}) {
         connect(box, &QCheckBox::clicked, this, &CForwardAnnotationDlg::onCheckBox);
     }
-    connect(ok_, &QPushButton::clicked, this, [this] { onOk(); });
+    // OK runs the annotation; a failure that ends it leaves the dialog open, to be cancelled.
+    connect(ok_, &QPushButton::clicked, this, Guarded([this] { onOk(); }));
     showModel();
 }
 
@@ -130,7 +132,7 @@ CBackwardAnnotationDlg::CBackwardAnnotationDlg(app::BackwardDialogModel& model, 
     for (QCheckBox* box : {passNetlist_, passDesignRules_}) {
         connect(box, &QCheckBox::clicked, this, &CBackwardAnnotationDlg::onCheckBox);
     }
-    connect(ok_, &QPushButton::clicked, this, [this] { onOk(); });
+    connect(ok_, &QPushButton::clicked, this, Guarded([this] { onOk(); }));
     showModel();
 }
 

@@ -6,6 +6,7 @@
 
 #include "app/ConnectPageModel.h"
 #include "gui/Bindings.h"
+#include "gui/CommandGuard.h"
 
 namespace qv::gui {
 namespace {
@@ -79,20 +80,21 @@ CConnectPage::CConnectPage(app::ConnectPageModel& model, QWidget* parent)
     connect(configurationEdit_, &QLineEdit::textEdited, this,
             [this](const QString& text) { model_.configuration = local8(text); });
 
-    connect(layoutConnect_, &QPushButton::clicked, this, [this] { model_.onLayoutConnect(); });
+    connect(layoutConnect_, &QPushButton::clicked, this,
+            Guarded([this] { model_.onLayoutConnect(); }));
     connect(schematicConnect_, &QPushButton::clicked, this,
-            [this] { model_.onSchematicConnect(); });
+            Guarded([this] { model_.onSchematicConnect(); }));
     connect(layoutBrowse_, &QPushButton::clicked, this,
-            [this] { model_.onBrowse(app::DocumentField::Layout); });
+            Guarded([this] { model_.onBrowse(app::DocumentField::Layout); }));
     connect(schematicBrowse_, &QPushButton::clicked, this,
-            [this] { model_.onBrowse(app::DocumentField::Schematic); });
+            Guarded([this] { model_.onBrowse(app::DocumentField::Schematic); }));
     connect(configurationBrowse_, &QPushButton::clicked, this,
-            [this] { model_.onBrowse(app::DocumentField::Configuration); });
+            Guarded([this] { model_.onBrowse(app::DocumentField::Configuration); }));
     connect(configurationEditButton_, &QPushButton::clicked, this,
-            [this] { model_.onEditConfiguration(); });
-    connect(compare_, &QPushButton::clicked, this, [this] { model_.onCompare(); });
-    connect(forward_, &QPushButton::clicked, this, [this] { model_.onForward(); });
-    connect(backward_, &QPushButton::clicked, this, [this] { model_.onBackward(); });
+            Guarded([this] { model_.onEditConfiguration(); }));
+    connect(compare_, &QPushButton::clicked, this, Guarded([this] { model_.onCompare(); }));
+    connect(forward_, &QPushButton::clicked, this, Guarded([this] { model_.onForward(); }));
+    connect(backward_, &QPushButton::clicked, this, Guarded([this] { model_.onBackward(); }));
 }
 
 void CConnectPage::activate() {

@@ -15,6 +15,7 @@
 #include "gui/AnnotationDialogs.h"
 #include "gui/Bindings.h"
 #include "gui/CConnectPage.h"
+#include "gui/CommandGuard.h"
 #include "gui/LibraryProp.h"
 #include "gui/PlcComponents.h"
 #include "gui/SelActions.h"
@@ -130,7 +131,8 @@ CQuorvaneDlg::~CQuorvaneDlg() {
 }
 
 void CQuorvaneDlg::initialize() {
-    sheet_.initialize(*this);
+    // The connections the command line asks for are commands like the buttons' own.
+    RunHandler([this] { sheet_.initialize(*this); });
     showModels();
     documents_->activateFromTab();
     documents_->setInitialFocus();
@@ -228,7 +230,7 @@ void CQuorvaneDlg::done(int result) {
     // Both tools are let go and the position kept while the window still has one.
     if (!destroyed_) {
         destroyed_ = true;
-        sheet_.destroy();
+        RunHandler([this] { sheet_.destroy(); });
     }
     QDialog::done(result);
 }
@@ -257,8 +259,11 @@ bool CQuorvaneDlg::runDialog(QDialog& dialog, const std::function<bool()>& ok,
         dialog.show();
         watcher_(&dialog, name);
         // OK may be disabled, or refuse (the dialog then stays open): a person would cancel.
+        // A failure that ends OK is shown and leaves the dialog open, as a click would.
         QPushButton* okButton = dialog.findChild<QPushButton*>(QStringLiteral("ok"));
-        return okButton && okButton->isEnabled() && ok();
+        bool accepted = false;
+        return okButton && okButton->isEnabled() && RunHandler([&] { accepted = ok(); }) &&
+               accepted;
     }
     return dialog.exec() == QDialog::Accepted;
 }

@@ -9,6 +9,7 @@
 
 #include "app/LibraryPageModel.h"
 #include "gui/Bindings.h"
+#include "gui/CommandGuard.h"
 
 namespace qv::gui {
 
@@ -44,10 +45,10 @@ LibraryProp::LibraryProp(app::LibraryPageModel& model, QWidget* parent)
     du.place(newLibrary_, 15, 106, 60, 14);
 
     connect(modes_, &QButtonGroup::idClicked, this,
-            [this](int mode) { model_.onImportMode(mode); });
+            Guarded([this](int mode) { model_.onImportMode(mode); }));
     connect(libraries_, &QComboBox::activated, this,
-            [this](int index) { model_.onLibraryChange(index); });
-    connect(newLibrary_, &QPushButton::clicked, this, [this] { model_.onNewLibrary(); });
+            Guarded([this](int index) { model_.onLibraryChange(index); }));
+    connect(newLibrary_, &QPushButton::clicked, this, Guarded([this] { model_.onNewLibrary(); }));
 }
 
 void LibraryProp::activate() {

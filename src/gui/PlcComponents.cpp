@@ -9,6 +9,7 @@
 
 #include "app/PlcComponentsModel.h"
 #include "gui/Bindings.h"
+#include "gui/CommandGuard.h"
 #include "gui/SelActions.h"
 
 namespace qv::gui {
@@ -45,17 +46,17 @@ PlcComponents::PlcComponents(app::PlcComponentsModel& model, QWidget* parent)
     du.place(boardwrightComponents_, 144, 51, 127, 78);
 
     connect(shown_, &QButtonGroup::idClicked, this,
-            [this](int value) { model_.onShowPlaced(value); });
+            Guarded([this](int value) { model_.onShowPlaced(value); }));
     connect(selectInSchematic_, &QCheckBox::clicked, this,
-            [this](bool checked) { model_.onSelectInSchematic(checked); });
-    connect(viewDrawComponents_, &QListWidget::itemSelectionChanged, this, [this] {
-        readList(viewDrawComponents_, model_.viewDrawComponents);
-        model_.onViewDrawSelectionChange();
-    });
-    connect(boardwrightComponents_, &QListWidget::itemSelectionChanged, this, [this] {
-        readList(boardwrightComponents_, model_.boardwrightComponents);
-        model_.onBoardwrightSelectionChange();
-    });
+            Guarded([this](bool checked) { model_.onSelectInSchematic(checked); }));
+    connect(viewDrawComponents_, &QListWidget::itemSelectionChanged, this, Guarded([this] {
+                readList(viewDrawComponents_, model_.viewDrawComponents);
+                model_.onViewDrawSelectionChange();
+            }));
+    connect(boardwrightComponents_, &QListWidget::itemSelectionChanged, this, Guarded([this] {
+                readList(boardwrightComponents_, model_.boardwrightComponents);
+                model_.onBoardwrightSelectionChange();
+            }));
 }
 
 void PlcComponents::activate() {

@@ -1,5 +1,7 @@
 #include "gui/PropertyPage.h"
 
+#include "gui/CommandGuard.h"
+
 namespace qv::gui {
 
 PropertyPage::PropertyPage(QWidget* parent) : QWidget(parent), units_(DialogFont()) {
@@ -8,7 +10,7 @@ PropertyPage::PropertyPage(QWidget* parent) : QWidget(parent), units_(DialogFont
 
 void PropertyPage::activateFromTab() {
     hasWindow_ = true;
-    activate();
+    RunHandler([this] { activate(); });
 }
 
 }  // namespace qv::gui

@@ -7,6 +7,7 @@
 
 #include "app/SelActionsModel.h"
 #include "gui/Bindings.h"
+#include "gui/CommandGuard.h"
 
 namespace qv::gui {
 
@@ -45,17 +46,17 @@ SelActions::SelActions(app::SelActionsModel& model, QWidget* parent)
     du.place(boardwrightSelections_, 141, 50, 130, 79);
 
     connect(viewDrawToBoardwright_, &QCheckBox::clicked, this,
-            [this](bool checked) { model_.onViewDrawToBoardwright(checked); });
+            Guarded([this](bool checked) { model_.onViewDrawToBoardwright(checked); }));
     connect(boardwrightToViewDraw_, &QCheckBox::clicked, this,
-            [this](bool checked) { model_.onBoardwrightToViewDraw(checked); });
-    connect(viewDrawSelections_, &QListWidget::itemSelectionChanged, this, [this] {
-        readList(viewDrawSelections_, model_.viewDrawSelections);
-        model_.onViewDrawSelectionChange();
-    });
-    connect(boardwrightSelections_, &QListWidget::itemSelectionChanged, this, [this] {
-        readList(boardwrightSelections_, model_.boardwrightSelections);
-        model_.onBoardwrightSelectionChange();
-    });
+            Guarded([this](bool checked) { model_.onBoardwrightToViewDraw(checked); }));
+    connect(viewDrawSelections_, &QListWidget::itemSelectionChanged, this, Guarded([this] {
+                readList(viewDrawSelections_, model_.viewDrawSelections);
+                model_.onViewDrawSelectionChange();
+            }));
+    connect(boardwrightSelections_, &QListWidget::itemSelectionChanged, this, Guarded([this] {
+                readList(boardwrightSelections_, model_.boardwrightSelections);
+                model_.onBoardwrightSelectionChange();
+            }));
 }
 
 void SelActions::activate() {

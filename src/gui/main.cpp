@@ -4,7 +4,8 @@
 //
 // With --workspace DIR it hosts the simulated tools of that workspace in this process, keeps
 // everything inside the folder (the registry, the Windows directory and the settings file),
-// and opens a window for each tool beside the sheet.
+// and opens a window for each tool beside the sheet. When the sheet closes, the tools end with
+// the program, each asking first whether to save what changed in it.
 //
 // With --screenshots DIR nothing waits for a person: once the sheet is up, a picture of each
 // of its pages and of each tool window is saved in DIR (their paths printed, one a line), every
@@ -218,6 +219,11 @@ int main(int argc, char** argv) {
     };
     qv::app::StartupResult result = app.InitInstance(options);
     app.ExitInstance();
+    // The tools end with the program: each asks, as its own program would, whether to save
+    // what changed in it (unattended, the default answer saves).
+    if (workspace.isOpen()) {
+        workspace.askToSaveChanges();
+    }
     toolWindows.clear();
     qv::shell::setCurrentDesktop(nullptr);
     if (taker) {

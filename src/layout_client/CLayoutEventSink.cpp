@@ -1,10 +1,24 @@
 #include "layout_client/CLayoutEventSink.h"
 
+#include <utility>
+
+#include "automation/AutomationError.h"
 #include "layout_client/BWRTClient.h"
 #include "layout_client/BoardwrightTable.h"
 #include "layout_client/LayoutHost.h"
+#include "shell/CommandFailure.h"
 
 namespace qv::layout_client {
+namespace {
+
+// An automation call that fails inside a handler ends the handler and is shown, as a failure
+// that escapes a command is; the application that fired the event hears nothing of it.
+template <class Handler>
+void handle(Handler&& handler) {
+    shell::RunHandler<automation::AutomationError>(std::forward<Handler>(handler));
+}
+
+}  // namespace
 
 automation::Variant CLayoutEventSink::invoke(automation::DispId dispid, automation::InvokeKind kind,
                                              const std::vector<automation::Variant>& args) {
@@ -18,20 +32,20 @@ automation::Variant CLayoutEventSink::invoke(automation::DispId dispid, automati
     switch (dispid) {
         case bw::kEvQuit:
         case bw::kEvOpenDocument:
-            host.layoutApplicationGone();
+            handle([&] { host.layoutApplicationGone(); });
             return {};
         case bw::kEvSave:
-            onSave();
+            handle([this] { onSave(); });
             return {};
         case bw::kEvSelectionChange:
             if (host.schematicConnected() && host.layoutSelectionInProgress() == 0) {
-                host.layoutSelectionChanged();
+                handle([&] { host.layoutSelectionChanged(); });
             }
             return {};
         case bw::kEvPositionsChange:
             if (host.componentPlacementHasWindow() && host.schematicConnected() &&
                 host.placementSelectionInProgress() == 0) {
-                host.layoutPositionsChanged();
+                handle([&] { host.layoutPositionsChanged(); });
             }
             return {};
         default:

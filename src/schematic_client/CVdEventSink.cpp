@@ -1,10 +1,24 @@
 #include "schematic_client/CVdEventSink.h"
 
+#include <utility>
+
+#include "automation/AutomationError.h"
 #include "schematic_client/SchematicHost.h"
 #include "schematic_client/VDClient.h"
 #include "schematic_client/ViewDrawTable.h"
+#include "shell/CommandFailure.h"
 
 namespace qv::schematic_client {
+namespace {
+
+// An automation call that fails inside a handler ends the handler and is shown, as a failure
+// that escapes a command is; the editor that fired the event hears nothing of it.
+template <class Handler>
+void handle(Handler&& handler) {
+    shell::RunHandler<automation::AutomationError>(std::forward<Handler>(handler));
+}
+
+}  // namespace
 
 using automation::Variant;
 
@@ -16,7 +30,7 @@ automation::Variant CVdEventSink::invoke(automation::DispId dispid, automation::
     switch (dispid) {
         case vd::kEvSelect:
             automation::requireArgCount(args, 2);
-            onSelect(args[0].asLong());
+            handle([&] { onSelect(args[0].asLong()); });
             return {};
         case vd::kEvBeforeDocumentOpened:
             automation::requireArgCount(args, 3);
@@ -28,10 +42,10 @@ automation::Variant CVdEventSink::invoke(automation::DispId dispid, automation::
         case vd::kEvDocumentSave:
             return {};
         case vd::kEvShutdown:
-            onShutdown();
+            handle([this] { onShutdown(); });
             return {};
         case vd::kEvDeactivateView:
-            onDeactivateView();
+            handle([this] { onDeactivateView(); });
             return {};
         default:
             automation::throwMemberNotFound(dispid, kind);

@@ -9,6 +9,7 @@
 #include "app/SheetModel.h"
 #include "automation/ConnectionPoint.h"
 #include "boardwright/BoardwrightIds.h"
+#include "platform/Profile.h"
 #include "shell/AppPaths.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeMainWindow.h"
@@ -244,6 +245,47 @@ TEST_F(CrossProbeTest, PlacementLists) {
     placement.onViewDrawSelectionChange();
     EXPECT_EQ(editor->activeDocument()->activeView, 1u);
     EXPECT_EQ(editor->activeDocument()->views[1].refreshes, 1);
+}
+
+// The page's first showing takes "Select in Schematic" from the setting rather than writing
+// the unchecked box over it, so the setting survives a restart.
+TEST_F(CrossProbeTest, PlacementPageKeepsTheHighlightSetting) {
+    platform::Profile(world.dir.file("quorvane.ini"))
+        .write("Placement_Actions", "Highlight_In_Schematic", "1");
+    app.LoadSettings();
+    connectBoth();
+    PlcComponentsModel& placement = sheet.placement();
+    placement.activate();
+    EXPECT_TRUE(placement.selectInSchematic);
+    EXPECT_EQ(app.highlightInSchematic, 1);
+    // The listed instance ($1I2, of the unplaced R1) is selected in the editor.
+    ASSERT_EQ(schematicSelection(0).size(), 1u);
+    EXPECT_EQ(schematicSelection(0)[0].instanceId, "$1I2");
+    ASSERT_TRUE(app.SaveSettings());
+    EXPECT_EQ(platform::Profile(world.dir.file("quorvane.ini"))
+                  .getInt("Placement_Actions", "Highlight_In_Schematic", -1),
+              1);
+}
+
+// With "Select in Schematic" off, a move on the board rebuilds the lists and leaves the
+// user's schematic selection, and the Selection Actions list of it, as they were.
+TEST_F(CrossProbeTest, PlacementWithoutHighlightLeavesTheSchematicSelectionAlone) {
+    connectBoth();
+    PlcComponentsModel& placement = sheet.placement();
+    placement.activate();
+    ASSERT_FALSE(placement.selectInSchematic);
+    editor->userSelect({{viewdraw::kTypeComponent, "$1I1", "", "", 0}});
+    ASSERT_EQ(sheet.selectionActions().viewDrawSelections.lines(),
+              (std::vector<std::string>{"Comp: $1I1"}));
+
+    ASSERT_TRUE(
+        layout->placeComponent(*layout->activeDocument(), "R1", 5, 5, designdata::Side::Top, 0));
+    EXPECT_EQ(placement.boardwrightComponents.lines(), (std::vector<std::string>{"C9"}));
+    ASSERT_EQ(schematicSelection(0).size(), 1u);
+    EXPECT_EQ(schematicSelection(0)[0].instanceId, "$1I1");
+    EXPECT_EQ(sheet.selectionActions().viewDrawSelections.lines(),
+              (std::vector<std::string>{"Comp: $1I1"}));
+    EXPECT_EQ(app.highlightInSchematic, 0);
 }
 
 TEST_F(CrossProbeTest, ToolsGoingAwayAndTheWindowClosing) {

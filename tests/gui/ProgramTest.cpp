@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "TestSupport.h"
+#include "designdata/AsciiDesign.h"
 #include "support/CommandLineChecks.h"
 #include "support/SchematicWorld.h"
 #include "workspace/Workspace.h"
@@ -86,6 +88,34 @@ TEST(QuorvaneProgram, WorkspaceHostsBothToolsConnectsAndShowsThem) {
     r = test::runTool(test::builtProgram("quorvane"), {"--workspace", dir.file("source")});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("is not a workspace"), std::string::npos) << r.err;
+}
+
+// A workspace's board changed in the program (Forward to PCB, a component placed in the layout
+// application's window) is kept when the program ends: the layout application asks whether to
+// save it, the unattended answer is Yes, and the next start shows the board as it was left.
+TEST(QuorvaneProgram, ABoardChangedInTheWindowIsKeptWhenTheProgramEnds) {
+    TempDir dir;
+    const std::string folder = dir.file("ws");
+    test::ToolRun init = test::runTool(test::builtProgram("qvflow"),
+                                       {"--workspace", folder, "init", "--project",
+                                        std::string(QV_EXAMPLES_DIR) + "/logic-board"});
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+    ScopedEnv registry("QUORVANE_REGISTRY", dir.file("outside.ini"));
+    test::ToolRun r = test::runTool(
+        test::builtProgram("quorvane"),
+        {"--workspace", folder, "--screenshots", dir.file("pictures"), "--tour", "/pcb", "/vd"});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    const std::string board = folder + "/boards/logic.pcb";
+    EXPECT_NE(r.err.find("Boardwright: The board " + board + " has changed."), std::string::npos)
+        << r.err;
+
+    workspace::Workspace workspace;
+    std::string error;
+    ASSERT_TRUE(workspace.open(folder, &error)) << error;
+    const designdata::AsciiDesign& kept = workspace.layoutHost().running()->activeDocument()->board;
+    EXPECT_FALSE(kept.components.empty());
+    EXPECT_TRUE(std::any_of(kept.placements.begin(), kept.placements.end(),
+                            [](const designdata::Placement& p) { return p.placed; }));
 }
 
 }  // namespace

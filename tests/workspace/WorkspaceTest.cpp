@@ -1,6 +1,7 @@
 // A workspace made from a schematic project, opened and closed: the environment points into it
-// while it is open, the tools are installed and started as it says, and a folder that is not
-// a workspace, or one whose board cannot be opened, is refused without changing anything.
+// while it is open, the tools are installed and started as it says, a folder that is not a
+// workspace, or one whose board cannot be opened, is refused without changing anything, and a
+// board changed while it was open is kept when the tools end, if the user says so.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,12 @@
 
 #include "TestSupport.h"
 #include "automation/Runtime.h"
+#include "designdata/AsciiFile.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
 #include "shell/LayoutConfiguration.h"
+#include "support/FakeDesktop.h"
+#include "support/ProbeWorld.h"
 #include "support/SchematicWorld.h"
 #include "workspace/Workspace.h"
 
@@ -100,6 +104,81 @@ TEST(Workspace, ABoardThatCannotBeOpenedLeavesTheRegistryAsItWas) {
         } else {
             EXPECT_FALSE(std::filesystem::exists(p.registry));
         }
+    }
+}
+
+// Whether R1 is placed on the board in the file.
+bool placedInFile(const std::string& board) {
+    designdata::Result<designdata::AsciiDesign> read =
+        designdata::readAsciiDesign(board, designdata::kBoardFirstLine);
+    EXPECT_TRUE(read) << read.error();
+    const designdata::Placement* r1 =
+        read ? designdata::findPlacement(read.value(), "R1") : nullptr;
+    return r1 && r1->placed;
+}
+
+// Before the program ends the tools, the layout application asks whether to save each board
+// that changed, and keeps it on Yes; a save that fails is told with its reason and may be
+// tried again, and nothing else is written.
+TEST(Workspace, AChangedBoardIsKeptWhenTheToolsEnd) {
+    struct Case {
+        std::vector<int> answers;
+        bool saveFails;
+        bool kept;
+        size_t boxes;  // the question, then one box for each failed save
+    };
+    const Case cases[] = {
+        {{shell::kIdYes}, false, true, 1},
+        {{shell::kIdNo}, false, false, 1},
+        // Tried again once, then given up: told each time.
+        {{shell::kIdYes, shell::kIdRetry, shell::kIdCancel}, true, false, 3},
+    };
+    for (const Case& c : cases) {
+        test::TempDir dir;
+        std::filesystem::create_directories(dir.file("source/SCH"));
+        test::writeFile(dir.file("source/SCH/top.1"), test::kTopSheet1);
+        test::writeFile(dir.file("source/SCH/top.2"), test::kTopSheet2);
+        std::string folder = dir.file("world");
+        std::string error;
+        ASSERT_TRUE(
+            createWorkspace(folder, {dir.file("source"), "top", QV_BOARDWRIGHT_MDB}, &error))
+            << error;
+        const std::string board = folder + "/boards/top.pcb";
+        test::writeFile(board, test::kTopBoard);
+
+        test::FakeDesktop desktop;
+        desktop.answers.assign(c.answers.begin(), c.answers.end());
+        Workspace workspace;
+        ASSERT_TRUE(workspace.open(folder, &error)) << error;
+        boardwright::Application* application = workspace.layoutHost().running();
+        ASSERT_TRUE(application->placeComponent(*application->activeDocument(), "R1", 100, 200,
+                                                designdata::Side::Top, 0));
+        if (c.saveFails) {
+            // A folder stands where the board is written.
+            std::filesystem::remove(board);
+            std::filesystem::create_directories(board + "/in-the-way");
+        }
+        workspace.askToSaveChanges();
+        workspace.close();
+
+        ASSERT_EQ(desktop.boxes.size(), c.boxes);
+        EXPECT_EQ(desktop.boxes[0].caption, "Boardwright");
+        EXPECT_EQ(desktop.boxes[0].text,
+                  "The board " + board + " has changed.\nDo you want to save it?");
+        for (size_t i = 1; i < desktop.boxes.size(); ++i) {
+            EXPECT_EQ(desktop.boxes[i].icon, shell::BoxIcon::Stop);
+            EXPECT_NE(desktop.boxes[i].text.find(board + ": cannot be written"), std::string::npos)
+                << desktop.boxes[i].text;
+        }
+        if (c.saveFails) {
+            continue;
+        }
+        EXPECT_EQ(placedInFile(board), c.kept);
+        // The next start shows the board as it was kept.
+        ASSERT_TRUE(workspace.open(folder, &error)) << error;
+        const designdata::Placement* r1 = designdata::findPlacement(
+            workspace.layoutHost().running()->activeDocument()->board, "R1");
+        EXPECT_EQ(r1 && r1->placed, c.kept);
     }
 }
 
