@@ -76,8 +76,8 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     phase "done. The pictures, each with what it shows" \
         "(the tour's messages are in $tour/quorvane.log):"
     cat "$tour/pictures.txt"
-    echo "The kept demo workspace $workspace was left as it is: scripts/run.sh with a display"
-    echo "opens it, and qvflow works on it from a shell (docs/qvflow.md)."
+    echo "The kept demo workspace $workspace was left as it is:"
+    echo "scripts/run.sh with a display opens it; qvflow works on it from a shell (docs/qvflow.md)."
 else
     phase "starting Quorvane on the demo workspace (close its window to end the demo)"
     status=0

@@ -165,6 +165,7 @@ int main(int argc, char** argv) {
                          screenshotFolder->c_str());
             return 2;
         }
+        taker->setStep(QString(), QStringLiteral("at start"));
         desktop.setUnattended(
             [&taker](QWidget* window, const QString& what) { taker->take(window, what); });
     }

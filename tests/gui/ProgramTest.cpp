@@ -44,8 +44,9 @@ TEST(QuorvaneProgram, HelpPrintsUsageAndUnknownArgumentsAreIgnored) {
               std::string::npos)
         << r.err;
     // The message was shown, and pictured; the list says what the picture shows.
-    EXPECT_EQ(r.out, dir.file("p/message.png") +
-                         "  the error \"Could not found Boardwright configuration file.\"\n");
+    EXPECT_EQ(r.out,
+              dir.file("p/message.png") +
+                  "  at start: the error \"Could not found Boardwright configuration file.\"\n");
     EXPECT_FALSE(fs::exists(dir.file("windows")));
 }
 
@@ -85,7 +86,7 @@ TEST(QuorvaneProgram, WorkspaceHostsBothToolsConnectsAndShowsThem) {
     };
     std::string expected;
     for (const auto& [name, what] : shown) {
-        expected += pictures + "/" + name + ".png  " + what + "\n";
+        expected += pictures + "/" + name + ".png  at start: " + what + "\n";
         EXPECT_GT(fs::file_size(pictures + "/" + name + ".png"), 1000u) << name;
     }
     EXPECT_EQ(r.out, expected);
