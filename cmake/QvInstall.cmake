@@ -12,6 +12,8 @@ install(FILES ${QV_BOARDWRIGHT_MDB} DESTINATION ${QV_INSTALL_DATADIR})
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${QV_INSTALL_DOCSDIR}
         FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${QV_INSTALL_DOCSDIR})
+# The example project and part types file, to try `qvflow init` and `qvlib import` on.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${QV_INSTALL_DOCSDIR}/examples)
 # The desktop's menu entry and its icon.
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/quorvane.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -2,8 +2,8 @@
 # The Debian package as a user gets it, checked from its installed files alone: CPack makes it
 # from the default build (scripts/test.sh builds everything it holds), it is unpacked into a
 # scratch root, and with PATH holding only the unpacked bin folder and the build folder moved
-# away meanwhile, `quorvane --help`, `qvflow init` on the example project, `qvflow forward` and
-# `qvflow compare` on the workspace it made must work. CI runs it after the test suite.
+# away meanwhile, `quorvane --help`, `qvflow init` on the example project the package carries,
+# `qvflow forward` and `qvflow compare` on the workspace it made must work. CI runs it after the test suite.
 #   scripts/package-test.sh [PRESET]     (default: "default")
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -44,6 +44,7 @@ dpkg -x "$deb" "$root"
 for file in usr/bin/quorvane usr/bin/qvflow usr/bin/qvlib usr/bin/qvmdb usr/bin/qvxref \
     usr/libexec/quorvane/ZODEZU usr/libexec/quorvane/DEVEZU usr/libexec/quorvane/libdeltanet.so \
     usr/share/quorvane/boardwright.mdb usr/share/doc/quorvane/manual.md \
+    usr/share/doc/quorvane/examples/logic-board/SCH/logic.1 \
     usr/share/applications/quorvane.desktop usr/share/icons/hicolor/scalable/apps/quorvane.svg \
     usr/share/man/man1/qvflow.1.gz usr/share/man/man1/quorvane.1.gz; do
     [[ -f $root/$file ]] || fail "the package has no /$file"
@@ -64,7 +65,8 @@ step() {
 }
 step quorvane --help
 grep -q "Usage: quorvane" "$scratch/out" || fail "quorvane --help printed no usage"
-step qvflow --workspace "$scratch/ws" init --project examples/logic-board
+step qvflow --workspace "$scratch/ws" init \
+    --project "$root/usr/share/doc/quorvane/examples/logic-board"
 step qvflow --workspace "$scratch/ws" forward --create --library-parts
 grep -q "qvflow: forward done" "$scratch/out" || fail "the forward annotation did not finish"
 step qvflow --workspace "$scratch/ws" compare
