@@ -13,6 +13,10 @@ packages+=(locales)
 # offscreen platform the GUI tests and screenshots run on, and a virtual X server with xauth
 # so that the demo can be watched as a real window where no display is at hand.
 packages+=(qt6-base-dev fonts-dejavu-core fonts-liberation2 xvfb xauth)
+# The installation: go-md2man makes the man pages from the tools' pages in docs/ (a small
+# converter, where writing our own would mean a Markdown parser); dpkg-dev's dpkg-shlibdeps and
+# file let CPack find the Debian package's library dependencies.
+packages+=(go-md2man dpkg-dev file)
 if [[ "${1:-}" == "fuzz" ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi

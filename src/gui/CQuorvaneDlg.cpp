@@ -19,6 +19,7 @@
 #include "gui/LibraryProp.h"
 #include "gui/PlcComponents.h"
 #include "gui/SelActions.h"
+#include "platform/InstallLayout.h"
 #include "shell/Desktop.h"
 #include "shell/ShowMessage.h"
 #include "shell/StdDialog.h"
@@ -41,7 +42,7 @@ int indexOf(app::Page page) {
 }  // namespace
 
 std::string ManualPath() {
-    return QV_MANUAL_PATH;
+    return platform::installLayout().docs + "manual.md";
 }
 
 CQuorvaneDlg::CQuorvaneDlg(app::CQuorvaneApp& app, app::SheetModel& sheet, QWidget* parent)

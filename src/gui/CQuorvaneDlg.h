@@ -90,7 +90,8 @@ class CQuorvaneDlg : public QDialog, public app::MainWindow {
     std::function<void(QWidget*, const QString&)> watcher_;
 };
 
-// Where Help finds the user manual.
+// Where Help finds the user manual: in the installation's docs folder (the build's is the
+// source tree's docs).
 std::string ManualPath();
 // Help: the manual in the desktop's viewer, or a warning that it cannot be shown.
 void ShowHelp();

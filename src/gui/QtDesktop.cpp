@@ -17,6 +17,7 @@
 
 #include "gui/Bindings.h"
 #include "gui/ProcessIndicatorDlg.h"
+#include "platform/Process.h"
 
 namespace qv::gui {
 namespace {
@@ -203,8 +204,12 @@ bool QtDesktop::startHelp(const std::string& document) {
         std::cerr << "Help: " << document << '\n';
         return true;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(qs(document))) ||
-           showTextFile(document);
+    // Qt finds the desktop's viewer through its opener; without one it would only warn.
+    if (platform::programExists("xdg-open") &&
+        QDesktopServices::openUrl(QUrl::fromLocalFile(qs(document)))) {
+        return true;
+    }
+    return showTextFile(document);
 }
 
 bool QtDesktop::showTextFile(const std::string& path) {

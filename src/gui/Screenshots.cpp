@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -17,25 +19,35 @@ bool ScreenshotTaker::prepare() {
     return QDir().mkpath(folder_);
 }
 
-QString ScreenshotTaker::take(QWidget* window, const QString& name) {
+QString ScreenshotTaker::take(QWidget* window, const QString& name, const QString& what) {
     if (!window->isVisible()) {
         window->show();
     }
     // Let layouts and pending repaints settle before the window is drawn.
     QCoreApplication::processEvents();
-    return save(window->grab(), name);
+    QString caption = what.isEmpty() ? DescribeWindow(window) : what;
+    if (what.isEmpty() && name == QLatin1String("process-indicator")) {
+        // The desktop hands the progress window over as it closes.
+        caption += QStringLiteral(" at the end of the run");
+    }
+    return save(window->grab(), name, caption);
 }
 
-QString ScreenshotTaker::takeScreen(const QString& name) {
+QString ScreenshotTaker::takeScreen(const QString& name, const QString& what) {
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || QGuiApplication::platformName() == QLatin1String("offscreen")) {
         return {};
     }
     QCoreApplication::processEvents();
-    return save(screen->grabWindow(0), name);
+    return save(screen->grabWindow(0), name, what);
 }
 
-QString ScreenshotTaker::save(const QPixmap& picture, const QString& name) {
+void ScreenshotTaker::setStep(const QString& prefix, const QString& step) {
+    prefix_ = prefix;
+    step_ = step;
+}
+
+QString ScreenshotTaker::save(const QPixmap& picture, const QString& name, const QString& what) {
     const QString full = prefix_ + name;
     int use = ++uses_[full];
     QString file = use == 1 ? full : QStringLiteral("%1-%2").arg(full).arg(use);
@@ -45,8 +57,39 @@ QString ScreenshotTaker::save(const QPixmap& picture, const QString& name) {
                      path.toLocal8Bit().constData());
         return {};
     }
-    taken_ << path;
+    taken_.push_back({path, step_.isEmpty() ? what : step_ + QStringLiteral(": ") + what});
     return path;
+}
+
+QString DescribeWindow(QWidget* window) {
+    const QString title = window->windowTitle();
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+        // The first line, cut at a word so that the caption stays on one line.
+        QString text = box->text().section(QLatin1Char('\n'), 0, 0).simplified();
+        constexpr int kLongest = 90;
+        if (text.size() > kLongest) {
+            text = text.left(text.lastIndexOf(QLatin1Char(' '), kLongest)) + QStringLiteral("...");
+        }
+        QString kind = QStringLiteral("the message");
+        switch (box->icon()) {
+            case QMessageBox::Warning:
+                kind = QStringLiteral("the warning");
+                break;
+            case QMessageBox::Critical:
+                kind = QStringLiteral("the error");
+                break;
+            case QMessageBox::Question:
+                kind = QStringLiteral("the question");
+                break;
+            default:
+                break;
+        }
+        return QStringLiteral("%1 \"%2\"").arg(kind, text);
+    }
+    if (qobject_cast<QFileDialog*>(window)) {
+        return QStringLiteral("the file prompt \"%1\"").arg(title);
+    }
+    return QStringLiteral("the \"%1\" window").arg(title);
 }
 
 QString FileNameOf(const QString& title) {

@@ -4,13 +4,20 @@
 // its own in one folder.
 
 #include <QString>
-#include <QStringList>
 #include <map>
+#include <vector>
 
 class QPixmap;
 class QWidget;
 
 namespace qv::gui {
+
+// A picture taken, and what it shows in words ("after Forward to PCB: the layout
+// application's window, the board made").
+struct Picture {
+    QString path;
+    QString caption;
+};
 
 class ScreenshotTaker {
   public:
@@ -19,23 +26,30 @@ class ScreenshotTaker {
     // Makes the folder; false when it cannot be made.
     bool prepare();
     // Draws `window` into PREFIXNAME.png (-2, -3 and so on added when the name was used before);
-    // returns the file's path, or an empty text when it could not be written.
-    QString take(QWidget* window, const QString& name);
+    // returns the file's path, or an empty text when it could not be written. `what` says what
+    // the picture shows; when empty, the window's kind and title say it (DescribeWindow).
+    QString take(QWidget* window, const QString& name, const QString& what = {});
     // The whole screen, the windows where they stand, as NAME.png; only where there is a real
     // screen (not on the offscreen platform).
-    QString takeScreen(const QString& name);
-    const QStringList& taken() const { return taken_; }
-    // Put before every name from now on, to tell the steps of a walk apart.
-    void setPrefix(const QString& prefix) { prefix_ = prefix; }
+    QString takeScreen(const QString& name, const QString& what);
+    const std::vector<Picture>& taken() const { return taken_; }
+    // From now on `prefix` goes before every name, to tell the steps of a walk apart, and
+    // `step` ("Forward to PCB") before every caption. Both empty: the state at start.
+    void setStep(const QString& prefix, const QString& step);
 
   private:
-    QString save(const QPixmap& picture, const QString& name);
+    QString save(const QPixmap& picture, const QString& name, const QString& what);
 
     QString folder_;
     QString prefix_;
-    QStringList taken_;
+    QString step_;
+    std::vector<Picture> taken_;
     std::map<QString, int> uses_;
 };
+
+// What a window shows, from its kind and title: "the warning \"...\"" for a message box,
+// "the file prompt \"New Library\"", "the \"Forward Annotation\" window".
+QString DescribeWindow(QWidget* window);
 
 // "Selection Actions" -> "selection-actions".
 QString FileNameOf(const QString& title);

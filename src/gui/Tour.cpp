@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -35,19 +36,36 @@ void press(CQuorvaneDlg& sheet, app::Page page, const char* button) {
     settle(sheet);
 }
 
-// Selects the first row of a tool window's table, as a click there would.
-void pickFirstRow(simwindows::ToolWindow* tool, const char* table) {
+// Selects the first row of a tool window's table, as a click there would; the row's first
+// column (the component's name), or an empty text when the table is empty.
+QString pickFirstRow(simwindows::ToolWindow* tool, const char* table) {
     tool->refresh();
     auto* found = tool->findChild<QTreeWidget*>(QString::fromLatin1(table));
-    if (found && found->topLevelItemCount() > 0) {
-        found->setCurrentItem(found->topLevelItem(0));  // selects it; the window passes it on
+    if (!found || found->topLevelItemCount() == 0) {
+        return {};
     }
+    found->setCurrentItem(found->topLevelItem(0));  // selects it; the window passes it on
+    return found->topLevelItem(0)->text(0);
 }
 
-void pictureTools(ScreenshotTaker& taker, const std::vector<simwindows::ToolWindow*>& tools) {
-    for (simwindows::ToolWindow* tool : tools) {
-        tool->refresh();
-        taker.take(tool, FileNameOf(tool->windowTitle().section(QLatin1Char(' '), 0, 0)));
+// The file name of a tool window's pictures: the first word of its title ("viewdraw").
+QString pictureName(simwindows::ToolWindow* tool) {
+    return FileNameOf(tool->windowTitle().section(QLatin1Char(' '), 0, 0));
+}
+
+// Which tool a window shows: the first is the schematic editor's, the second the layout
+// application's (as the program opens them).
+QString toolWindowName(size_t index) {
+    return index == 0 ? QStringLiteral("the schematic editor's window")
+                      : QStringLiteral("the layout application's window");
+}
+
+// Each tool window, `what[i]` saying what the picture of the i-th shows.
+void pictureTools(ScreenshotTaker& taker, const std::vector<simwindows::ToolWindow*>& tools,
+                  const std::vector<QString>& what) {
+    for (size_t i = 0; i < tools.size(); ++i) {
+        tools[i]->refresh();
+        taker.take(tools[i], pictureName(tools[i]), i < what.size() ? what[i] : QString());
     }
 }
 
@@ -55,12 +73,18 @@ void pictureTools(ScreenshotTaker& taker, const std::vector<simwindows::ToolWind
 
 void TakePictures(ScreenshotTaker& taker, CQuorvaneDlg& sheet,
                   const std::vector<simwindows::ToolWindow*>& tools) {
-    pictureTools(taker, tools);
+    std::vector<QString> what;
+    for (size_t i = 0; i < tools.size(); ++i) {
+        what.push_back(toolWindowName(i));
+    }
+    pictureTools(taker, tools, what);
     QTabWidget* tabs = sheet.tabs();
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         settle(sheet);
-        taker.take(&sheet, QStringLiteral("quorvane-") + FileNameOf(tabs->tabText(i)));
+        const QString page = tabs->tabText(i).remove(QLatin1Char('&'));
+        taker.take(&sheet, QStringLiteral("quorvane-") + FileNameOf(page),
+                   QStringLiteral("Quorvane's %1 page").arg(page));
     }
     tabs->setCurrentIndex(0);
     settle(sheet);
@@ -70,38 +94,57 @@ void RunTour(ScreenshotTaker& taker, CQuorvaneDlg& sheet,
              const std::vector<simwindows::ToolWindow*>& tools) {
     // The schematic becomes the board: the options dialog, the progress window and the
     // cross-probing pages that follow.
-    taker.setPrefix(QStringLiteral("forward-"));
+    taker.setStep(QStringLiteral("forward-"), QStringLiteral("Forward to PCB"));
     press(sheet, app::Page::Documents, "forwardToPcb");
+    taker.setStep(QStringLiteral("forward-"), QStringLiteral("after Forward to PCB"));
     TakePictures(taker, sheet, tools);
 
     if (tools.size() == 2) {
         // A component picked in the layout application's window is selected in the schematic
-        // editor and listed on the Selection Actions page.
-        taker.setPrefix(QStringLiteral("probe-"));
-        pickFirstRow(tools[1], "components");
+        // editor and listed on the Selection Actions page: the same name in all three windows.
+        taker.setStep(QStringLiteral("probe-"), QStringLiteral("cross-probe"));
+        const QString picked = pickFirstRow(tools[1], "components");
         settle(sheet);
-        pictureTools(taker, tools);
+        pictureTools(taker, tools,
+                     {QStringLiteral("%1 selected in the schematic editor's window too, passed on "
+                                     "from the layout application")
+                          .arg(picked),
+                      QStringLiteral("%1 picked in the layout application's window").arg(picked)});
         showPage(sheet, app::Page::SelectionActions);
-        taker.take(&sheet, QStringLiteral("quorvane-selection-actions"));
+        taker.take(&sheet, QStringLiteral("quorvane-selection-actions"),
+                   QStringLiteral("%1 listed on Quorvane's Selection Actions page").arg(picked));
 
         // Placed on the board from its window: the Component Placement page follows.
-        taker.setPrefix(QStringLiteral("placed-"));
+        taker.setStep(QStringLiteral("placed-"), QStringLiteral("placement"));
         showPage(sheet, app::Page::ComponentPlacement);
         if (auto* place = tools[1]->findChild<QPushButton*>(QStringLiteral("place"))) {
             place->click();
         }
         settle(sheet);
-        pictureTools(taker, tools);
-        taker.take(&sheet, QStringLiteral("quorvane-component-placement"));
+        // The page's Placed list, where the component now shows.
+        if (auto* placed = sheet.page(app::Page::ComponentPlacement)
+                               ->findChild<QRadioButton*>(QStringLiteral("placed"))) {
+            placed->click();
+        }
+        settle(sheet);
+        pictureTools(
+            taker, tools,
+            {QStringLiteral("the schematic editor's window, %1 still selected").arg(picked),
+             QStringLiteral("%1 placed on the board from the layout application's window")
+                 .arg(picked)});
+        taker.take(&sheet, QStringLiteral("quorvane-component-placement"),
+                   QStringLiteral("Quorvane's Component Placement page following the board: %1 "
+                                  "in its Placed list")
+                       .arg(picked));
     }
 
-    taker.setPrefix(QStringLiteral("compare-"));
+    taker.setStep(QStringLiteral("compare-"), QStringLiteral("Compare Designs"));
     press(sheet, app::Page::Documents, "compareDesigns");
-    taker.setPrefix(QStringLiteral("backward-"));
+    taker.setStep(QStringLiteral("backward-"), QStringLiteral("Backward from PCB"));
     press(sheet, app::Page::Documents, "backwardFromPcb");
-    taker.setPrefix(QStringLiteral("library-"));
+    taker.setStep(QStringLiteral("library-"), QStringLiteral("New Library on the Library page"));
     press(sheet, app::Page::Library, "newLibrary");
-    taker.setPrefix(QString());
+    taker.setStep(QString(), QString());
     showPage(sheet, app::Page::Documents);
 }
 

@@ -8,10 +8,11 @@
 // the program, each asking first whether to save what changed in it.
 //
 // With --screenshots DIR nothing waits for a person: once the sheet is up, a picture of each
-// of its pages and of each tool window is saved in DIR (their paths printed, one a line), every
-// message shown meanwhile is pictured and answered with its default button, each file the
-// program would open in the editor is named on standard error ("shown: PATH"), and the sheet
-// is closed as the Close button would. Without a display this runs on the offscreen platform.
+// of its pages and of each tool window is saved in DIR (printed one a line: the path, two
+// blanks, and what the picture shows), every message shown meanwhile is pictured and answered
+// with its default button, each file the program would open in the editor is named on
+// standard error ("shown: PATH"), and the sheet is closed as the Close button would. Without a
+// display this runs on the offscreen platform.
 // --tour, with it, also runs every command in turn and pictures what each shows (the manual's
 // pictures are made so).
 
@@ -31,6 +32,7 @@
 #include "gui/Appearance.h"
 #include "gui/CQuorvaneDlg.h"
 #include "gui/QtDesktop.h"
+#include "gui/QtEnvironment.h"
 #include "gui/Screenshots.h"
 #include "gui/Tour.h"
 #include "shell/FileViewer.h"
@@ -150,6 +152,8 @@ int main(int argc, char** argv) {
         options.settingsFile = workspace.paths().settings;
     }
 
+    qv::gui::PrepareRuntimeFolder();
+    qv::gui::IgnoreSizeHintWarnings();
     QApplication qtApplication(argc, argv);
     qv::gui::SetUpAppearance(qtApplication);
     std::unique_ptr<ScreenshotTaker> taker;
@@ -162,6 +166,7 @@ int main(int argc, char** argv) {
                          screenshotFolder->c_str());
             return 2;
         }
+        taker->setStep(QString(), QStringLiteral("at start"));
         desktop.setUnattended(
             [&taker](QWidget* window, const QString& what) { taker->take(window, what); });
     }
@@ -206,7 +211,8 @@ int main(int argc, char** argv) {
         if (taker) {
             window.show();
             qv::gui::TakePictures(*taker, window, toolPointers);
-            taker->takeScreen(QStringLiteral("screen"));
+            taker->takeScreen(QStringLiteral("screen"),
+                              QStringLiteral("the whole screen: the windows side by side"));
             if (tour) {
                 qv::gui::RunTour(*taker, window, toolPointers);
             }
@@ -231,8 +237,9 @@ int main(int argc, char** argv) {
     }
 
     if (taker) {
-        for (const QString& path : taker->taken()) {
-            std::printf("%s\n", path.toLocal8Bit().constData());
+        for (const qv::gui::Picture& picture : taker->taken()) {
+            std::printf("%s  %s\n", picture.path.toLocal8Bit().constData(),
+                        picture.caption.toLocal8Bit().constData());
         }
         std::fflush(stdout);
     }

@@ -10,6 +10,7 @@
 #include "layout_client/BoardwrightTable.h"
 #include "platform/Assert.h"
 #include "platform/Files.h"
+#include "platform/InstallLayout.h"
 #include "platform/Paths.h"
 #include "schematic_client/VDClient.h"
 #include "shell/AppPaths.h"
@@ -83,16 +84,17 @@ DeltaNetEntry& deltaNetOverride() {
     return entry;
 }
 
-// The generator's entry point from the library beside this program, else from the loader's
-// search path. The library stays loaded for the life of the process.
+// The generator's entry point from the library beside this program or among the installed
+// helpers, else from the loader's search path. The library stays loaded for the life of the
+// process.
 DeltaNetEntry loadDeltaNet(std::string& error) {
     static DeltaNetEntry entry = nullptr;
     if (entry) {
         return entry;
     }
-    std::string beside = platform::executableDirectory() + kDeltaNetLibrary;
-    void* library = platform::fileExists(beside) ? dlopen(beside.c_str(), RTLD_NOW | RTLD_LOCAL)
-                                                 : dlopen(kDeltaNetLibrary, RTLD_NOW | RTLD_LOCAL);
+    std::string installed = platform::findHelper(kDeltaNetLibrary);
+    void* library =
+        dlopen(installed.empty() ? kDeltaNetLibrary : installed.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         const char* why = dlerror();
         error = why ? why : "the library could not be loaded";
@@ -108,12 +110,12 @@ DeltaNetEntry loadDeltaNet(std::string& error) {
 }  // namespace
 
 std::string findOutsideProgram(std::string_view name) {
-    std::string folder = programFolderOverride().value_or(platform::executableDirectory());
-    std::string beside = platform::joinPath(folder, name);
-    if (!folder.empty() && platform::programExists(beside)) {
-        return beside;
+    if (const std::optional<std::string>& folder = programFolderOverride()) {
+        std::string beside = platform::joinPath(*folder, name);
+        return !folder->empty() && platform::programExists(beside) ? beside : std::string(name);
     }
-    return std::string(name);
+    std::string installed = platform::findHelper(name);
+    return !installed.empty() && platform::programExists(installed) ? installed : std::string(name);
 }
 
 std::optional<std::string> setOutsideProgramFolder(std::optional<std::string> folder) {

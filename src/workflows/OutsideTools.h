@@ -23,12 +23,13 @@ inline constexpr std::string_view kNetlisterReport = "PCB.ERR";
 // The ECO generator's error file in the project folder.
 inline constexpr std::string_view kEcoGeneratorErrors = "deltanet.err";
 
-// Where an outside program is taken from: the folder of this program first, as an
-// installation places them side by side, then PATH. The name itself when neither has it.
+// Where an outside program is taken from: the folder of this program first, then the
+// installation's helpers (platform/InstallLayout.h), then PATH. The name itself when none of
+// the folders has it.
 std::string findOutsideProgram(std::string_view name);
-// Puts another folder in place of this program's own for the search above (nullopt: back to
-// the program's folder); returns the previous choice. Tests and tools that host the programs
-// elsewhere use it.
+// Puts another folder in place of this program's own and the installation's for the search
+// above (nullopt: back to those); returns the previous choice. Tests and tools that host the
+// programs elsewhere use it.
 std::optional<std::string> setOutsideProgramFolder(std::optional<std::string> folder);
 
 // Starts the program of argv[0] (found as above) in `workDir` (empty: the current folder), waits

@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
 
 #include "TestSupport.h"
 #include "designdata/AsciiDesign.h"
@@ -42,8 +45,10 @@ TEST(QuorvaneProgram, HelpPrintsUsageAndUnknownArgumentsAreIgnored) {
     EXPECT_NE(r.err.find("Quorvane - Error: Could not found Boardwright configuration file."),
               std::string::npos)
         << r.err;
-    // The message was shown, and pictured.
-    EXPECT_EQ(r.out, dir.file("p/message.png") + "\n");
+    // The message was shown, and pictured; the list says what the picture shows.
+    EXPECT_EQ(r.out,
+              dir.file("p/message.png") +
+                  "  at start: the error \"Could not found Boardwright configuration file.\"\n");
     EXPECT_FALSE(fs::exists(dir.file("windows")));
 }
 
@@ -70,12 +75,20 @@ TEST(QuorvaneProgram, WorkspaceHostsBothToolsConnectsAndShowsThem) {
         {"--workspace", folder, "-vd", "/PCB", "--screenshots", "pictures"}, {}, dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // Both tools connected and the cross reference loaded: all four pages were there. The
-    // Library page, shown, said that the new installation lists no library.
+    // Library page, shown, said that the new installation lists no library. Each picture is
+    // listed with what it shows.
+    const std::pair<const char*, const char*> shown[] = {
+        {"viewdraw", "the schematic editor's window"},
+        {"boardwright", "the layout application's window"},
+        {"quorvane-documents", "Quorvane's Documents page"},
+        {"message", "the warning \"Boardwright Library List is empty.\""},
+        {"quorvane-library", "Quorvane's Library page"},
+        {"quorvane-selection-actions", "Quorvane's Selection Actions page"},
+        {"quorvane-component-placement", "Quorvane's Component Placement page"},
+    };
     std::string expected;
-    for (const char* name :
-         {"viewdraw", "boardwright", "quorvane-documents", "message", "quorvane-library",
-          "quorvane-selection-actions", "quorvane-component-placement"}) {
-        expected += pictures + "/" + name + ".png\n";
+    for (const auto& [name, what] : shown) {
+        expected += pictures + "/" + name + ".png  at start: " + what + "\n";
         EXPECT_GT(fs::file_size(pictures + "/" + name + ".png"), 1000u) << name;
     }
     EXPECT_EQ(r.out, expected);
@@ -116,6 +129,52 @@ TEST(QuorvaneProgram, ABoardChangedInTheWindowIsKeptWhenTheProgramEnds) {
     EXPECT_FALSE(kept.components.empty());
     EXPECT_TRUE(std::any_of(kept.placements.begin(), kept.placements.end(),
                             [](const designdata::Placement& p) { return p.placed; }));
+}
+
+// Unattended with --tour on a workspace made from the example project, the list of pictures
+// tells the story: the forward annotation, one component picked in the layout application's
+// window and seen in all three windows, then placed, with the placement page following.
+TEST(QuorvaneProgram, TourPicturesSayWhatEachShows) {
+    TempDir dir;
+    const std::string folder = dir.file("ws");
+    test::ToolRun init =
+        test::runTool(test::builtProgram("qvflow"),
+                      {"--workspace", folder, "init", "--project", QV_EXAMPLES_DIR "/logic-board"});
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+    const std::string pictures = dir.file("pictures");
+    test::ToolRun r =
+        test::runTool(test::builtProgram("quorvane"),
+                      {"--workspace", folder, "--screenshots", pictures, "--tour", "/pcb", "/vd"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+
+    // Each line: the picture's path, two blanks, what it shows; every picture is there.
+    std::map<std::string, std::string> captions;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t gap = line.find("  ");
+        ASSERT_NE(gap, std::string::npos) << line;
+        const std::string path = line.substr(0, gap);
+        EXPECT_GT(fs::file_size(path), 1000u) << path;
+        captions[fs::path(path).stem().string()] = line.substr(gap + 2);
+    }
+    EXPECT_EQ(captions["forward-options"], "Forward to PCB: the \"Forward Annotation\" window");
+    EXPECT_EQ(captions["forward-process-indicator"],
+              "Forward to PCB: the \"Process indicator\" window at the end of the run");
+    EXPECT_EQ(captions["forward-boardwright"],
+              "after Forward to PCB: the layout application's window");
+    // The component picked is named in the captions of all three windows.
+    const std::string picked = "J1";  // the first row of the board's component list
+    EXPECT_EQ(captions["probe-boardwright"],
+              "cross-probe: " + picked + " picked in the layout application's window");
+    EXPECT_EQ(captions["probe-viewdraw"], "cross-probe: " + picked +
+                                              " selected in the schematic editor's window too, "
+                                              "passed on from the layout application");
+    EXPECT_EQ(captions["probe-quorvane-selection-actions"],
+              "cross-probe: " + picked + " listed on Quorvane's Selection Actions page");
+    EXPECT_EQ(captions["placed-quorvane-component-placement"],
+              "placement: Quorvane's Component Placement page following the board: " + picked +
+                  " in its Placed list");
+    EXPECT_EQ(captions["compare-message"], "Compare Designs: the message \"No differences found\"");
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "libdb/LibrarySet.h"
 #include "libtext/MessageText.h"
 #include "platform/Files.h"
-#include "platform/Paths.h"
+#include "platform/InstallLayout.h"
 #include "platform/Profile.h"
 #include "sectionfile/LibFile.h"
 #include "shell/AppPaths.h"
@@ -37,24 +37,6 @@ std::vector<std::string> designsOf(const std::string& project) {
         }
     }
     return {designs.begin(), designs.end()};
-}
-
-// The layout application's message catalogue: beside the program (an installation), in the
-// build folder's system folder of the simulated layout application, or where this build put it.
-std::string findCatalogue() {
-    platform::PathParts program = platform::splitPath(platform::executablePath());
-    std::string folder = program.drive + program.dir;
-    std::vector<std::string> candidates = {folder + "boardwright.mdb",
-                                           folder + "../boardwright/boardwright.mdb"};
-#ifdef QV_BOARDWRIGHT_MDB
-    candidates.push_back(QV_BOARDWRIGHT_MDB);
-#endif
-    for (const std::string& candidate : candidates) {
-        if (platform::fileExists(candidate)) {
-            return fs::path(candidate).lexically_normal().string();
-        }
-    }
-    return {};
 }
 
 // The configuration file of the project, by name: the one asked for, else the only ".cfg" at
@@ -163,7 +145,8 @@ int runInitCommand(const FlowRequest& request, FlowIo& io) {
     if (configuration.empty() && !request.initConfiguration.empty()) {
         return refused(why);
     }
-    std::string catalogueFile = request.catalogue.empty() ? findCatalogue() : request.catalogue;
+    std::string catalogueFile =
+        request.catalogue.empty() ? platform::findData("boardwright.mdb") : request.catalogue;
     if (catalogueFile.empty() || !platform::fileExists(catalogueFile)) {
         return refused(catalogueFile.empty()
                            ? "no message catalogue boardwright.mdb found: give --catalogue"

@@ -102,7 +102,7 @@ int runImport(const ImportOptions& o, CommandIo& io) {
 void addImportCommand(CLI::App& app, CommandRun& run) {
     auto options = std::make_shared<ImportOptions>();
     CLI::App* cmd = app.add_subcommand(
-        "import", "import the part types of a TROX ASCII file into a library of the list");
+        "import", "Import the part types of a TROX ASCII file into a library of the list");
     cmd->add_option("--config", options->config, "the layout configuration file")->required();
     cmd->add_option("--library", options->library, "the target library as FOLDER/NAME")->required();
     cmd->add_option("--mode", options->mode,

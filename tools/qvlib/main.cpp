@@ -8,7 +8,10 @@
 
 int main(int argc, char** argv) {
     using namespace qv::tools;
-    CLI::App app{"qvlib: inspect, check and create library section files", "qvlib"};
+    CLI::App app{
+        "qvlib: inspect, check and create library section files, import part types from a TROX "
+        "ASCII file and export them as one",
+        "qvlib"};
     app.require_subcommand(1);
     CommandRun run;
     for (AddCommand add : qvlibCommands()) {
