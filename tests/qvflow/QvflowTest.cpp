@@ -255,10 +255,17 @@ TEST_F(QvflowWorkspace, RepeatedCommandsLeaveNoExportAndAFullFolderIsNamed) {
 // was. The board folder protected: the export's own words follow message 131.
 TEST_F(QvflowWorkspace, ProtectedFilesAreNotReplaced) {
     ASSERT_EQ(forwardCreate().exitCode, 0);
-    const std::string board = workspace + "/boards/logic.pcb";
+    const std::string boardFile = workspace + "/boards/logic.pcb";
     const std::string sheet = workspace + "/project/SCH/logic.2";
+    const std::string ecoText = "*QVECO* V1\nRENPART R7 R70\n*END*\n";
     const std::string ecoFile = dir.file("renamed.eco");
-    writeFile(ecoFile, "*QVECO* V1\nRENPART R7 R70\n*END*\n");
+    writeFile(ecoFile, ecoText);
+    // R7 renamed on the board: a forward annotation would change the board back.
+    designdata::AsciiDesign changed = board();
+    designdata::Result<designdata::Eco> eco = designdata::parseEco(ecoText, ecoFile);
+    ASSERT_TRUE(eco) << eco.error();
+    ASSERT_TRUE(designdata::applyEco(changed, eco.value()));
+    writeFile(boardFile, designdata::writeBoard(changed));
     struct Case {
         const char* what;
         std::string protect;
@@ -267,8 +274,8 @@ TEST_F(QvflowWorkspace, ProtectedFilesAreNotReplaced) {
     };
     const std::string w = workspace;
     const Case cases[] = {
-        {"board", board, {"--workspace", w, "forward", "--create", "--no-library-parts"},
-         "qvflow: cannot save the board " + board + ": cannot be written (the file is read-only)"},
+        {"board", boardFile, {"--workspace", w, "forward", "--create", "--no-library-parts"},
+         "qvflow: cannot save the board " + boardFile + ": cannot be written (the file is read-only)"},
         {"sheet", sheet, {"--workspace", w, "backward", "--existing-eco", "--eco-file", ecoFile},
          "DEVEZU finished with errors"},
         {"board folder", workspace + "/boards", {"--workspace", w, "compare"},
