@@ -261,8 +261,7 @@ Variant DocumentObject::serve(Application& application, DispId id, InvokeKind ki
     // cannot be written), as a server tells its client what went wrong.
     if (id == document::kExportAscii && isMethod(kind)) {
         automation::requireArgCount(args, 4);
-        if (!application.exportAscii(*d, args[0].asString(), args[1].asLong(),
-                                     args[2].asLong())) {
+        if (!application.exportAscii(*d, args[0].asString(), args[1].asLong(), args[2].asLong())) {
             throw AutomationError(status::kFail, application.lastError);
         }
         return int32_t{1};

@@ -59,7 +59,8 @@ int OpenTargetLibrary(libdb::LibrarySet& set, const std::string& libraryName) {
         // Message 125, and on a line of its own what the library set found (the section file
         // that cannot be opened, or what is wrong with it).
         std::string why = libtext::libraryErrorText();
-        std::string text = shell::FormatAppString(shell::kStrCannotOpenLibrary, libraryName.c_str());
+        std::string text =
+            shell::FormatAppString(shell::kStrCannotOpenLibrary, libraryName.c_str());
         warn(why.empty() ? text : text + "\n" + why);
         set.CloseAllLibraries();
         return -1;

@@ -54,8 +54,9 @@ bool SaveSchematic(schematic_client::VDClient& schematic) {
         reason = error.description().empty() ? automation::statusText(error.scode())
                                              : error.description();
     }
-    ShowWarning(shell::FormatAppString(shell::kStrCannotSaveDesign, schematic.schematicPath.c_str()),
-                reason);
+    ShowWarning(
+        shell::FormatAppString(shell::kStrCannotSaveDesign, schematic.schematicPath.c_str()),
+        reason);
     return false;
 }
 
@@ -69,8 +70,7 @@ Ptr<Dispatch> ActiveLayoutDocument(layout_client::BWRTClient& layout) {
         document = layout.application().getObject(bw::kAppActiveDocument);
     } catch (const automation::AutomationError& error) {
         layout.reportOleException(error);
-        ShowWarning(layout.connected ? kNoLayoutDesign : kLayoutNotConnected,
-                    error.description());
+        ShowWarning(layout.connected ? kNoLayoutDesign : kLayoutNotConnected, error.description());
         return {};
     }
     if (!document) {

@@ -115,9 +115,9 @@ std::optional<std::string> FreeFileName(std::string_view basePath, std::string_v
     std::string text = "No free file name is left in the folder \"" + names.folder() + "\" for " +
                        std::string(purpose) + ": ";
     if (names.first <= names.limit) {
-        text += platform::splitPath(names.at(names.first)).base + std::string(extension) +
-                " to " + platform::splitPath(names.at(names.limit)).base +
-                std::string(extension) + " are all taken. Remove the ones no longer needed.";
+        text += platform::splitPath(names.at(names.first)).base + std::string(extension) + " to " +
+                platform::splitPath(names.at(names.limit)).base + std::string(extension) +
+                " are all taken. Remove the ones no longer needed.";
     } else {
         text += "no number of " + std::to_string(names.width) + " digits follows the name " +
                 names.parts.base + ".";

@@ -350,8 +350,7 @@ TEST_F(BoardwrightTest, ExportWritesTheSectionsOfTheMaskOnlyInModeTwo) {
             call(top, document::kExportAscii, r.path, 0x805C0, r.version, 0);
             ADD_FAILURE() << "the export did not fail";
         } catch (const automation::AutomationError& error) {
-            EXPECT_NE(error.description().find(r.reason), std::string::npos)
-                << error.description();
+            EXPECT_NE(error.description().find(r.reason), std::string::npos) << error.description();
             EXPECT_EQ(error.description(), application().lastError);
         }
     }

@@ -73,11 +73,14 @@ TEST(TextFile, ProtectedFilesAndFoldersAreNotWritten) {
         std::string error;
     };
     const Case cases[] = {
-        {dir.file("kept.pcb"), dir.file("kept.pcb") + ": cannot be written (the file is read-only)"},
-        {dir.file("locked/new.pcb"), dir.file("locked/new.pcb") + ": cannot be written (the folder " +
-                                         dir.file("locked") + " is read-only)"},
-        {dir.file("locked/old.pcb"), dir.file("locked/old.pcb") + ": cannot be written (the folder " +
-                                         dir.file("locked") + " is read-only)"},
+        {dir.file("kept.pcb"),
+         dir.file("kept.pcb") + ": cannot be written (the file is read-only)"},
+        {dir.file("locked/new.pcb"), dir.file("locked/new.pcb") +
+                                         ": cannot be written (the folder " + dir.file("locked") +
+                                         " is read-only)"},
+        {dir.file("locked/old.pcb"), dir.file("locked/old.pcb") +
+                                         ": cannot be written (the folder " + dir.file("locked") +
+                                         " is read-only)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -274,11 +274,18 @@ TEST_F(QvflowWorkspace, ProtectedFilesAreNotReplaced) {
     };
     const std::string w = workspace;
     const Case cases[] = {
-        {"board", boardFile, {"--workspace", w, "forward", "--create", "--no-library-parts"},
-         "qvflow: cannot save the board " + boardFile + ": cannot be written (the file is read-only)"},
-        {"sheet", sheet, {"--workspace", w, "backward", "--existing-eco", "--eco-file", ecoFile},
+        {"board",
+         boardFile,
+         {"--workspace", w, "forward", "--create", "--no-library-parts"},
+         "qvflow: cannot save the board " + boardFile +
+             ": cannot be written (the file is read-only)"},
+        {"sheet",
+         sheet,
+         {"--workspace", w, "backward", "--existing-eco", "--eco-file", ecoFile},
          "DEVEZU finished with errors"},
-        {"board folder", workspace + "/boards", {"--workspace", w, "compare"},
+        {"board folder",
+         workspace + "/boards",
+         {"--workspace", w, "compare"},
          "Export Netlist from Boardwright finished unsuccessful\n" + workspace +
              "/boards/logic01.asc: cannot be written (the folder " + workspace +
              "/boards is read-only)"},
@@ -319,11 +326,14 @@ TEST_F(QvflowWorkspace, ADamagedOrReadOnlyLibraryIsRefusedBeforeAnythingChanges)
     const std::string w = workspace;
     const Case cases[] = {
         {"truncated, keep", true, {"--workspace", w, "library-parts", "--overwrite", "keep"}},
-        {"truncated, overwrite", true,
+        {"truncated, overwrite",
+         true,
          {"--workspace", w, "forward", "--update", "--library-parts", "--overwrite", "overwrite"}},
-        {"read-only, keep", false,
+        {"read-only, keep",
+         false,
          {"--workspace", w, "forward", "--update", "--library-parts", "--overwrite", "keep"}},
-        {"read-only, overwrite", false,
+        {"read-only, overwrite",
+         false,
          {"--workspace", w, "library-parts", "--overwrite", "overwrite"}},
     };
     for (const Case& c : cases) {
@@ -338,10 +348,9 @@ TEST_F(QvflowWorkspace, ADamagedOrReadOnlyLibraryIsRefusedBeforeAnythingChanges)
         const Snapshot libraries = snapshot(workspace + "/boardwright/lib");
         ToolRun run = qvflow(c.args);
         EXPECT_EQ(run.exitCode, 1) << describe(run);
-        EXPECT_TRUE(contains(run.err, c.truncated
-                                          ? "Could not open PCB Library " + library + "\n"
-                                          : "Could not store part types into PCB Library " +
-                                                library + "\n"))
+        EXPECT_TRUE(contains(
+            run.err, c.truncated ? "Could not open PCB Library " + library + "\n"
+                                 : "Could not store part types into PCB Library " + library + "\n"))
             << describe(run);
         EXPECT_TRUE(contains(run.err, c.truncated
                                           ? "past the end of the file"

@@ -34,10 +34,9 @@ TEST(AnnotationSteps, ASchematicTheEditorCannotSaveIsNamedWithTheReason) {
     editor.activeDocument()->modified = true;
 
     EXPECT_FALSE(SaveSchematic(host.vd));
-    EXPECT_EQ(desktop.texts(),
-              std::vector<std::string>{"Could not save ViewDraw design \"" +
-                                       host.vd.schematicPath + "\"\n" + sheet +
-                                       ": cannot be written (the file is read-only)"});
+    EXPECT_EQ(desktop.texts(), std::vector<std::string>{
+                                   "Could not save ViewDraw design \"" + host.vd.schematicPath +
+                                   "\"\n" + sheet + ": cannot be written (the file is read-only)"});
     fs::permissions(sheet, fs::perms::owner_write, fs::perm_options::add);
     desktop.boxes.clear();
     EXPECT_TRUE(SaveSchematic(host.vd));

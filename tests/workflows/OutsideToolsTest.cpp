@@ -349,9 +349,8 @@ TEST_F(ExportTest, FailuresShowMessage131WithTheReason) {
     platform::setAssertHook(previous);
     EXPECT_TRUE(reports.empty());
     ASSERT_EQ(desktop.boxes.size(), 3u);
-    EXPECT_EQ(desktop.boxes[0].text.rfind(failed + world.dir.file("none/out.asc") +
-                                              ": cannot be written (",
-                                          0),
+    EXPECT_EQ(desktop.boxes[0].text.rfind(
+                  failed + world.dir.file("none/out.asc") + ": cannot be written (", 0),
               0u)
         << desktop.boxes[0].text;
     EXPECT_EQ(desktop.boxes[1].text, failed + world.dir.file("locked/out.asc") +
