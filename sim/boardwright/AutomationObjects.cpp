@@ -257,11 +257,14 @@ Variant DocumentObject::serve(Application& application, DispId id, InvokeKind ki
         automation::requireArgCount(args, 1);
         return components(d, args[0].asBool());
     }
+    // A refused export fails the call with the application's reason (the file and why it
+    // cannot be written), as a server tells its client what went wrong.
     if (id == document::kExportAscii && isMethod(kind)) {
         automation::requireArgCount(args, 4);
-        bool written =
-            application.exportAscii(*d, args[0].asString(), args[1].asLong(), args[2].asLong());
-        return static_cast<int32_t>(written ? 1 : 0);
+        if (!application.exportAscii(*d, args[0].asString(), args[1].asLong(), args[2].asLong())) {
+            throw AutomationError(status::kFail, application.lastError);
+        }
+        return int32_t{1};
     }
     automation::throwMemberNotFound(id, kind);
 }

@@ -94,13 +94,25 @@ Result<void> saveDesign(const std::string& projectDir, const SchematicDesign& de
     if (!platform::ensureDirectory(folder)) {
         return Error{folder + ": the folder cannot be made"};
     }
+    // Every sheet is written before any replaces its file, so that one that cannot be (a sheet
+    // the user protected) leaves the whole design on disk as it was.
     const int count = static_cast<int>(design.sheets.size());
+    StagedFiles sheets;
     for (int number = 1; number <= count; ++number) {
-        Result<void> saved =
-            saveTextFile(sheetPath(projectDir, design.name, number), writeSheet(design, number));
-        if (!saved) {
-            return saved;
+        Result<void> staged =
+            sheets.stage(sheetPath(projectDir, design.name, number), writeSheet(design, number));
+        if (!staged) {
+            return staged;
         }
+    }
+    for (int number = count + 1; pathTaken(sheetPath(projectDir, design.name, number)); ++number) {
+        const std::string stale = sheetPath(projectDir, design.name, number);
+        if (platform::isWriteProtected(stale)) {
+            return Error{stale + ": cannot be removed (the file is read-only)"};
+        }
+    }
+    if (Result<void> committed = sheets.commit(); !committed) {
+        return committed;
     }
     for (int number = count + 1; pathTaken(sheetPath(projectDir, design.name, number)); ++number) {
         const std::string stale = sheetPath(projectDir, design.name, number);

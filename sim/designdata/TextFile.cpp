@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/Files.h"
+
 namespace qv::designdata {
 namespace {
 
@@ -61,10 +63,28 @@ mode_t modeFor(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
 }
 
+// A file whose owner may not write it, or one in such a folder, is refused: a rename would
+// replace it all the same.
+Result<void> refuseProtected(const std::string& path) {
+    if (platform::isWriteProtected(path)) {
+        return fileError(path, "cannot be written (the file is read-only)");
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+    if (platform::isWriteProtected(folder)) {
+        return fileError(path, "cannot be written (the folder " + folder + " is read-only)");
+    }
+    return {};
+}
+
 // Writes `text` to a new temporary file beside `path` (with the permissions `path` has, or
 // 0644); its name goes to `temporary`. On failure nothing is left.
 Result<void> writeTemporary(const std::string& path, std::string_view text,
                             std::string& temporary) {
+    if (Result<void> r = refuseProtected(path); !r) {
+        return r;
+    }
     const mode_t mode = modeFor(path);
     temporary = path + ".tmp-XXXXXX";
     int fd = ::mkstemp(temporary.data());

@@ -18,7 +18,8 @@ inline constexpr std::uintmax_t kMaxTextFileSize = 256u * 1024 * 1024;
 // kMaxTextFileSize or cannot be read; the message names `path`.
 Result<std::string> loadTextFile(const std::string& path);
 
-// Writes `text` to a new file beside `path` and renames it over `path`.
+// Writes `text` to a new file beside `path` and renames it over `path`. A path whose owner may
+// not write it, or whose folder its owner may not write, is refused and left as it is.
 Result<void> saveTextFile(const std::string& path, std::string_view text);
 
 // Files that are good only together (a program's outputs): each is written to a temporary
@@ -31,7 +32,8 @@ class StagedFiles {
     StagedFiles(const StagedFiles&) = delete;
     StagedFiles& operator=(const StagedFiles&) = delete;
 
-    // Writes the temporary file of `path`. On failure nothing of this file is left.
+    // Writes the temporary file of `path`; refuses a protected path as saveTextFile does. On
+    // failure nothing of this file is left.
     Result<void> stage(const std::string& path, std::string_view text);
 
     // Renames every staged file over its path, in the order staged. When one fails, the paths

@@ -85,6 +85,13 @@ void setOpenSectionError(const std::string& path) {
     libtext::appendText(">");
 }
 
+// A section file that is not whole: the same message with the path and what is wrong, not
+// cut to the length of an appended word, so that the reason reaches the user.
+void setDamagedSectionError(const std::string& path, const std::string& problem) {
+    libtext::setLibraryErrorText(catalogue::GetMessageText(kMsgCannotOpenSection) + " < " + path +
+                                 " >: " + problem);
+}
+
 void warn(const std::string& text) {
     shell::StdDialog dialog;
     dialog.DisplayMessage(text, shell::kMsgWarning);
@@ -253,6 +260,7 @@ void LibrarySet::clear() {
     for (Slot& slot : slots_) {
         slot.record = LibraryRecord{};
         slot.handles.fill(-1);
+        slot.sectionReadOnly.fill(false);
         for (int s = 0; s < kSectionFiles; ++s) {
             freeCache(slot, s);
         }
@@ -314,6 +322,7 @@ int LibrarySet::AppendLibrary(const LibraryRecord& record) {
     slot.record.shared = record.shared;
     slot.record.libraryAttributes = record.libraryAttributes;
     slot.record.readOnly = 0;
+    slot.sectionReadOnly.fill(false);
     slot.record.cacheSize = record.cacheSize;
     return 0;
 }
@@ -341,11 +350,31 @@ int LibrarySet::OpenSection(int place, LibrarySection section, bool forceCache) 
         return -2;
     }
     slot.record.readOnly = static_cast<std::int16_t>(slot.record.readOnly | readOnly);
+    slot.sectionReadOnly[section] = readOnly != 0;
 
     sectionfile::LibFileHeader header;
+    std::string problem;
     if (sectionfile::LibFileReadHeader(h, header) != sectionfile::LF_OK) {
+        // A header that cannot be used says why; one that cannot be read says no more.
+        sectionfile::LibFileCheck(h, problem);
         sectionfile::LibFileClose(h);  // do not keep a handle nobody will close
-        setOpenSectionError(path);
+        if (problem.empty()) {
+            setOpenSectionError(path);
+        } else {
+            setDamagedSectionError(path, problem);
+        }
+        return -2;
+    }
+    // A file cut short or written over is refused before anything reads or writes its index
+    // (a store would append its body inside the index of a file cut short).
+    if (header.version == kSectionVersion &&
+        sectionfile::LibFileCheck(h, problem) != sectionfile::LF_OK) {
+        sectionfile::LibFileClose(h);
+        if (problem.empty()) {
+            setOpenSectionError(path);
+        } else {
+            setDamagedSectionError(path, problem);
+        }
         return -2;
     }
     if (header.version == kSectionVersion && (forceCache || header.count > 0)) {
@@ -373,12 +402,18 @@ int LibrarySet::OpenSection(int place, LibrarySection section, bool forceCache) 
     return 0;
 }
 
+bool LibrarySet::SectionReadOnly(int place, LibrarySection section) const {
+    return validPlace(place) && libtext::isValidSection(section) &&
+           slots_[place].sectionReadOnly[section];
+}
+
 int LibrarySet::OpenLibrary(int place) {
     if (!QV_REQUIRE(validPlace(place))) {
         return -2;
     }
     Slot& slot = slots_[place];
     slot.record.readOnly = 0;
+    slot.sectionReadOnly.fill(false);
     for (int s = 0; s < kSectionFiles; ++s) {
         if (slot.handles[s] == -1 && OpenSection(place, s, false) < 0) {
             return -2;

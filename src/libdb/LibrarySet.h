@@ -78,6 +78,9 @@ class LibrarySet {
     int OpenSection(int place, libtext::LibrarySection section, bool forceCache);
     // Items of one section, opening its file when needed; -2 on failure.
     int CountItems(int place, libtext::LibrarySection section);
+    // Whether the last open of that section file could only read it (the file or its copy of
+    // the library is protected): nothing can be stored into it.
+    bool SectionReadOnly(int place, libtext::LibrarySection section) const;
 
     // Place of the library called name (ignoring case), or -1; anyOpen receives whether one
     // of its section files is open.
@@ -104,6 +107,7 @@ class LibrarySet {
     struct Slot {
         LibraryRecord record;
         std::array<int, kSectionFiles> handles{-1, -1, -1, -1};
+        std::array<bool, kSectionFiles> sectionReadOnly{};
         std::array<std::unique_ptr<unsigned char[]>, kSectionFiles> caches;
     };
 

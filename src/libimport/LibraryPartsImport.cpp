@@ -2,9 +2,11 @@
 
 #include <strings.h>
 
+#include "catalogue/MessageCatalogue.h"
 #include "libdb/ItemStore.h"
 #include "libdb/LibrarySet.h"
 #include "libimport/ImportDriver.h"
+#include "libtext/MessageText.h"
 #include "shell/ShowMessage.h"
 #include "shell/StdDialog.h"
 #include "shell/StringTable.h"
@@ -22,14 +24,19 @@ int storeModeFromOverwriteFlag(int flag) {
     }
 }
 
-LibraryPartsOutcome LoadLibraryParts(const std::string& asciiPath, const std::string& libraryName,
-                                     int storeMode) {
-    LibraryPartsOutcome outcome;
-    // The set is current while the step runs; the one before is current again afterwards.
-    libdb::LibrarySet set;
+namespace {
+
+void warn(const std::string& text) {
+    shell::StdDialog dialog;
+    dialog.DisplayMessage(text, shell::kMsgWarning);
+}
+
+}  // namespace
+
+int OpenTargetLibrary(libdb::LibrarySet& set, const std::string& libraryName) {
     if (libraryName.empty()) {
         shell::ShowMessage(shell::kStrLibraryPathUndefined, shell::kMsgWarning);
-        return outcome;
+        return -1;
     }
     set.LoadLibraryList();
     int target = -1;
@@ -46,10 +53,44 @@ LibraryPartsOutcome LoadLibraryParts(const std::string& asciiPath, const std::st
     }
     if (target < 0) {
         shell::ShowMessage(shell::kStrLibraryNotInList, shell::kMsgWarning, libraryName.c_str());
-        return outcome;
+        return -1;
     }
     if (set.OpenLibrary(target) != 0) {
-        shell::ShowMessage(shell::kStrCannotOpenLibrary, shell::kMsgWarning, libraryName.c_str());
+        // Message 125, and on a line of its own what the library set found (the section file
+        // that cannot be opened, or what is wrong with it).
+        std::string why = libtext::libraryErrorText();
+        std::string text =
+            shell::FormatAppString(shell::kStrCannotOpenLibrary, libraryName.c_str());
+        warn(why.empty() ? text : text + "\n" + why);
+        set.CloseAllLibraries();
+        return -1;
+    }
+    if (set.SectionReadOnly(target, libtext::kPartTypes)) {
+        // Refused before anything is stored: an import would only collect one read-only
+        // failure per part type and change nothing.
+        warn("Could not store part types into PCB Library " + libraryName + "\n" +
+             catalogue::GetMessageText(kMsgLibraryReadOnly) + ": " +
+             set.sectionPath(target, libtext::kPartTypes) + " cannot be written");
+        set.CloseAllLibraries();
+        return -1;
+    }
+    return target;
+}
+
+int CheckLibraryTarget(const std::string& libraryName) {
+    libdb::LibrarySet set;
+    const int target = OpenTargetLibrary(set, libraryName);
+    set.CloseAllLibraries();
+    return target < 0 ? 0 : 1;
+}
+
+LibraryPartsOutcome LoadLibraryParts(const std::string& asciiPath, const std::string& libraryName,
+                                     int storeMode) {
+    LibraryPartsOutcome outcome;
+    // The set is current while the step runs; the one before is current again afterwards.
+    libdb::LibrarySet set;
+    const int target = OpenTargetLibrary(set, libraryName);
+    if (target < 0) {
         return outcome;
     }
     const int savedMode = libdb::libraryStoreMode();

@@ -7,11 +7,18 @@
 
 #include <string>
 
+namespace qv::libdb {
+class LibrarySet;
+}
+
 namespace qv::libimport {
 
 // The Library page's overwrite choice ("Library_Part_Overwrite_Flag") as a store mode: 0 keep,
 // 1 overwrite, 2 ask. Any other value keeps existing parts, so nothing is replaced unasked.
 int storeModeFromOverwriteFlag(int flag);
+
+// Catalogue message: "Library is read-only".
+inline constexpr int kMsgLibraryReadOnly = 1512;
 
 struct LibraryPartsOutcome {
     int result = 0;         // 1 the step ran (also when items were rejected), 0 it failed
@@ -20,9 +27,20 @@ struct LibraryPartsOutcome {
     bool wasEmpty = false;  // the target held no part types before (or could not count them)
 };
 
-// Imports asciiPath into the library whose folder followed by name equals libraryName
-// (ignoring case), storing under storeMode. Messages 123, 124 and 125 are shown as warnings
-// when the name is empty, not in the list, or the library cannot be opened (result 0). The
+// Finds the library whose folder followed by name equals libraryName (ignoring case) in the
+// list and opens it in `set`: its place, or -1 after a warning: message 123 for an empty
+// name, 124 for one not in the list, 125 with the reason for a library that cannot be opened
+// (a section file missing, cut short or written over), and a warning naming the file for a
+// library whose part types cannot be written (its file protected).
+int OpenTargetLibrary(libdb::LibrarySet& set, const std::string& libraryName);
+
+// The checks of OpenTargetLibrary alone, in a set of their own, so that a command can refuse
+// an unusable library before it changes anything: 1 part types can be stored, 0 not (the
+// user was told why).
+int CheckLibraryTarget(const std::string& libraryName);
+
+// Imports asciiPath into the target library (OpenTargetLibrary), storing under storeMode.
+// Result 0 when the library cannot be used; the file's own problems do not fail the step. The
 // store mode and the current library set are as before when it returns.
 LibraryPartsOutcome LoadLibraryParts(const std::string& asciiPath, const std::string& libraryName,
                                      int storeMode);

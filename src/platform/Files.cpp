@@ -1,5 +1,6 @@
 #include "platform/Files.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -35,6 +36,11 @@ bool directoryExists(const std::string& path) {
 
 bool isWritableDirectory(const std::string& path) {
     return directoryExists(path) && ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+bool isWriteProtected(const std::string& path) {
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
 bool ensureDirectory(const std::string& path) {

@@ -9,6 +9,10 @@ namespace qv::platform {
 bool fileExists(const std::string& path);  // a regular file (or link to one)
 bool directoryExists(const std::string& path);
 bool isWritableDirectory(const std::string& path);
+// True when something stands at `path` whose owner has no write permission on it: a file or
+// folder the user protected. Saves refuse such paths by this mode bit rather than by what the
+// running user may do, so that a protected file stays protected under an administrator too.
+bool isWriteProtected(const std::string& path);
 bool ensureDirectory(const std::string& path);  // creates missing parents; true if it exists
 bool copyFile(const std::string& from, const std::string& to, bool overwrite);
 bool moveFile(const std::string& from, const std::string& to);

@@ -1020,6 +1020,80 @@ LibFileResult LibFileReadHeader(int handle, LibFileHeader& header) {
     return releaseHeader(*s);
 }
 
+LibFileResult LibFileCheck(int handle, std::string& problem) {
+    problem.clear();
+    HandleSlot* s = openSlot(handle);
+    if (!s) {
+        return LF_SEEK_FAILED;
+    }
+    if (s->batch.active) {
+        return LF_OK;  // the batch holds the header lock and has read the index already
+    }
+    LibFileHeader h;
+    if (LibFileResult rc = readHeaderLocked(*s, h)) {
+        std::int64_t size = 0;
+        if (rc == LF_READ_FAILED && s->file->seekEnd(size)) {
+            problem = size < kLibFileHeaderSize
+                          ? "the file (" + std::to_string(size) +
+                                " bytes) is shorter than the header of a library section file"
+                          : "its header is not that of a library section file";
+        }
+        return rc;
+    }
+    auto damaged = [&](std::string what) {
+        problem = std::move(what);
+        releaseHeader(*s);
+        return LF_READ_FAILED;
+    };
+    std::int64_t size = 0;
+    if (!s->file->seekEnd(size)) {
+        releaseHeader(*s);
+        return LF_SEEK_FAILED;
+    }
+    const std::int64_t dataStart = libFileDataStart(h.capacity);
+    if (dataStart > size) {
+        return damaged("the index of " + std::to_string(h.capacity) + " slots ends at " +
+                       std::to_string(dataStart) + ", past the end of the file (" +
+                       std::to_string(size) + " bytes)");
+    }
+    const std::int64_t dataSize = size - dataStart;
+    std::vector<unsigned char> block(static_cast<std::size_t>(kBlockEntries) * kLibFileEntrySize);
+    std::string previous;
+    for (std::int32_t first = 0; first < h.count; first += kBlockEntries) {
+        const std::int32_t n = std::min(kBlockEntries, h.count - first);
+        if (LibFileResult rc = readDirect(*s, libFileSlotOffset(first), block.data(),
+                                          std::int64_t{n} * kLibFileEntrySize)) {
+            releaseHeader(*s);
+            return rc;
+        }
+        for (std::int32_t i = 0; i < n; ++i) {
+            const std::int32_t slot = first + i;
+            const LibFileEntry e = decodeEntry(block.data() + std::size_t(i) * kLibFileEntrySize);
+            const std::string_view key = e.keyView();
+            const std::string where = "slot " + std::to_string(slot) + ": ";
+            if (key.empty()) {
+                return damaged(where + "empty key");
+            }
+            if (key.size() > static_cast<std::size_t>(kLibFileMaxKey)) {
+                return damaged(where + "key longer than " + std::to_string(kLibFileMaxKey) +
+                               " bytes");
+            }
+            if (slot > 0 && compareKeys(previous.c_str(), e.key) >= 0) {
+                return damaged(where + "key \"" + std::string(key) + "\" does not follow \"" +
+                               previous + "\"");
+            }
+            if (e.dataLength < 0 || e.dataOffset < 0 ||
+                std::int64_t{e.dataOffset} + e.dataLength > dataSize) {
+                return damaged(where + "body of \"" + std::string(key) + "\" (" +
+                               std::to_string(e.dataLength) + " bytes at data offset " +
+                               std::to_string(e.dataOffset) + ") is not inside the file");
+            }
+            previous.assign(key);
+        }
+    }
+    return releaseHeader(*s);
+}
+
 LibFileResult LibFileFind(int handle, LibFileEntry& entry) {
     HandleSlot* s = openSlot(handle);
     if (!s) {

@@ -65,6 +65,12 @@ LibFileResult LibFileAttachCache(int handle, unsigned char* block, std::int64_t 
 LibFileResult LibFileClose(int handle);
 
 LibFileResult LibFileReadHeader(int handle, LibFileHeader& header);
+// Checks that the file is whole, as a file cut short or written over by something else is
+// not: its index lies inside the file, its keys are non-empty, at most 40 bytes and in
+// ascending order, and every body lies inside the data area. LF_OK, or LF_READ_FAILED with
+// `problem` saying what is wrong; another result when the file cannot be read at all. Reads
+// the whole index once, under the header lock.
+LibFileResult LibFileCheck(int handle, std::string& problem);
 // In: key. Out: the stored entry, its dataOffset absolute, stamp the current generation;
 // position -1 when not found.
 LibFileResult LibFileFind(int handle, LibFileEntry& entry);

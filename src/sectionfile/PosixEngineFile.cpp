@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/Files.h"
 #include "sectionfile/EngineFile.h"
 
 namespace qv::sectionfile {
@@ -105,8 +106,34 @@ class PosixEngineFile final : public EngineFile {
 
 }  // namespace
 
+namespace {
+
+// A file its owner may not write is opened for reading only, whoever runs the program (also
+// an administrator, whom the system would let write): the user protected it. A new file is
+// not made in a folder its owner may not write either.
+bool protectedFromWriting(const std::string& path, FileAccess access) {
+    if (access == FileAccess::ReadOnly) {
+        return false;
+    }
+    if (platform::isWriteProtected(path)) {
+        return true;
+    }
+    if (access != FileAccess::Create || platform::fileExists(path)) {
+        return false;
+    }
+    const size_t slash = path.find_last_of('/');
+    return slash != std::string::npos &&
+           platform::isWriteProtected(slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+}  // namespace
+
 std::unique_ptr<EngineFile> openPosixEngineFile(const std::string& path, FileAccess access,
                                                 platform::ShareMode sharing) {
+    if (protectedFromWriting(path, access)) {
+        errno = EACCES;
+        return nullptr;
+    }
     // Non-blocking only for the open itself, so that a FIFO given as a library path cannot
     // hang the program; it is refused below as not a regular file.
     int flags = O_CLOEXEC | O_NONBLOCK;

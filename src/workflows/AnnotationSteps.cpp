@@ -4,7 +4,6 @@
 #include "automation/DispatchDriver.h"
 #include "layout_client/BWRTClient.h"
 #include "layout_client/BoardwrightTable.h"
-#include "platform/Assert.h"
 #include "schematic_client/VDClient.h"
 #include "shell/ProgressIndicator.h"
 #include "shell/ShowMessage.h"
@@ -38,17 +37,32 @@ void ProgressSteps::done(int row) {
     indicator_.setRowPicture(row, shell::kBitmapStepDone);
 }
 
+void ShowWarning(const std::string& text, const std::string& reason) {
+    shell::StdDialog dialog;
+    dialog.DisplayMessage(reason.empty() ? text : text + "\n" + reason, shell::kMsgWarning);
+}
+
 bool SaveSchematic(schematic_client::VDClient& schematic) {
-    if (schematic.saveDesign() != 0) {
-        return true;
+    std::string reason;
+    try {
+        if (schematic.saveDesign() != 0) {
+            return true;
+        }
+    } catch (const automation::AutomationError& error) {
+        // The editor refused the save (a sheet the user protected, a folder it cannot write):
+        // the run stops as for any failed save, with the editor's reason.
+        reason = error.description().empty() ? automation::statusText(error.scode())
+                                             : error.description();
     }
-    shell::ShowMessage(shell::kStrCannotSaveDesign, shell::kMsgWarning,
-                       schematic.schematicPath.c_str());
+    ShowWarning(
+        shell::FormatAppString(shell::kStrCannotSaveDesign, schematic.schematicPath.c_str()),
+        reason);
     return false;
 }
 
 Ptr<Dispatch> ActiveLayoutDocument(layout_client::BWRTClient& layout) {
-    if (!QV_REQUIRE(layout.connected)) {
+    if (!layout.connected) {
+        ShowWarning(kLayoutNotConnected);
         return {};
     }
     Ptr<Dispatch> document;
@@ -56,8 +70,12 @@ Ptr<Dispatch> ActiveLayoutDocument(layout_client::BWRTClient& layout) {
         document = layout.application().getObject(bw::kAppActiveDocument);
     } catch (const automation::AutomationError& error) {
         layout.reportOleException(error);
+        ShowWarning(layout.connected ? kNoLayoutDesign : kLayoutNotConnected, error.description());
+        return {};
     }
-    QV_REQUIRE(document);
+    if (!document) {
+        ShowWarning(kNoLayoutDesign);
+    }
     return document;
 }
 

@@ -30,12 +30,19 @@ class ProgressSteps {
     shell::ProgressIndicator& indicator_;
 };
 
+// What the user is told when a workflow finds no layout design to work on.
+inline constexpr const char* kLayoutNotConnected = "Boardwright is not connected.";
+inline constexpr const char* kNoLayoutDesign = "Boardwright has no design open.";
+
+// A warning box: `text`, and the reason on a line of its own when there is one.
+void ShowWarning(const std::string& text, const std::string& reason = {});
+
 // Saves the schematic before its netlist is made; on failure tells the user (message 117 with
-// the design's path) and returns false.
+// the design's path, and the editor's reason when it refused the save) and returns false.
 bool SaveSchematic(schematic_client::VDClient& schematic);
 
-// The layout application's active document; null (reported as a broken precondition) when
-// the client is not connected or the application has no document open.
+// The layout application's active document; null, after telling the user, when the client is
+// not connected or the application has no document open.
 automation::Ptr<automation::Dispatch> ActiveLayoutDocument(layout_client::BWRTClient& layout);
 
 // Imports a whole ASCII design (or what is left of it) into `document`. False when the

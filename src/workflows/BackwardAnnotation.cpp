@@ -6,7 +6,6 @@
 #include <string>
 
 #include "layout_client/BWRTClient.h"
-#include "platform/Assert.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "schematic_client/VDClient.h"
@@ -69,12 +68,16 @@ int RunBackwardAnnotation(WorkflowHost& host, const BackwardOptions& options,
 
     const std::string ascii = WorkingFile(schematic, ".asc");
     const std::string eco = WorkingFile(schematic, ".eco");
-    std::optional<std::string> exported = UniqueFileName(layout.pcbPath, ".asc");
-    if (!QV_REQUIRE(exported)) {
+    std::optional<std::string> exported =
+        FreeFileName(layout.pcbPath, ".asc", kLayoutExportPurpose);
+    if (!exported) {
         return 0;
     }
     platform::deleteFile(ascii);
     platform::deleteFile(*exported);
+    // The export is compared and copied to the working file; it is of no use after the run.
+    ScratchFiles scratch;
+    scratch.add(*exported);
 
     int row = 0;
     if (options.ecoSource != kNetlistComparison) {

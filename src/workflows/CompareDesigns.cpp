@@ -29,7 +29,8 @@ int compareSaved(WorkflowHost& host) {
     if (RunForwardNetlister(host, false) == 0) {
         return 0;
     }
-    std::optional<std::string> exported = UniqueFileName(host.layout().pcbPath, ".asc");
+    std::optional<std::string> exported =
+        FreeFileName(host.layout().pcbPath, ".asc", kLayoutExportPurpose);
     if (!exported) {
         return 0;
     }
@@ -37,6 +38,9 @@ int compareSaved(WorkflowHost& host) {
     if (parts.drive.empty() && parts.dir.empty()) {
         *exported = shell::ResolveLayoutPath(shell::kDirFile, *exported);
     }
+    // Only the comparison reads the export; the difference report beside it stays.
+    ScratchFiles scratch;
+    scratch.add(*exported);
     shell::SetStatusText(shell::LoadAppString(shell::kStrExportingAscii));
     if (ExportLayoutAscii(host, *exported, kExportCompared) != 0) {
         shell::SetStatusText(shell::LoadAppString(shell::kStrComparingAscii));

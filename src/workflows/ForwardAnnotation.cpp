@@ -6,7 +6,7 @@
 #include <string>
 
 #include "layout_client/BWRTClient.h"
-#include "platform/Assert.h"
+#include "libimport/LibraryPartsImport.h"
 #include "platform/Files.h"
 #include "schematic_client/VDClient.h"
 #include "shell/ShowMessage.h"
@@ -27,6 +27,11 @@ int RunForwardAnnotation(WorkflowHost& host, const ForwardOptions& options,
     schematic_client::VDClient& schematic = host.schematic();
     automation::Ptr<automation::Dispatch> document = ActiveLayoutDocument(layout);
     if (!document) {
+        return 0;
+    }
+    // A target library that cannot take the part types (not in the list, protected, cut
+    // short) is refused before anything runs: nothing is netlisted, stored or imported.
+    if (options.passLibraryParts && libimport::CheckLibraryTarget(options.libraryName) == 0) {
         return 0;
     }
 
@@ -71,10 +76,14 @@ int RunForwardAnnotation(WorkflowHost& host, const ForwardOptions& options,
         return 1;
     }
 
-    std::optional<std::string> exported = UniqueFileName(layout.pcbPath, ".asc");
-    if (!QV_REQUIRE(exported)) {
+    std::optional<std::string> exported =
+        FreeFileName(layout.pcbPath, ".asc", kLayoutExportPurpose);
+    if (!exported) {
         return 0;
     }
+    // The export is compared once and is of no use after the run.
+    ScratchFiles scratch;
+    scratch.add(*exported);
     if (ExportLayoutAscii(host, *exported, kExportCompared) == 0) {
         return 0;
     }

@@ -8,7 +8,6 @@
 #include "automation/DispatchDriver.h"
 #include "layout_client/BWRTClient.h"
 #include "layout_client/BoardwrightTable.h"
-#include "platform/Assert.h"
 #include "platform/Files.h"
 #include "platform/InstallLayout.h"
 #include "platform/Paths.h"
@@ -19,6 +18,7 @@
 #include "shell/ShowMessage.h"
 #include "shell/StdDialog.h"
 #include "shell/StringTable.h"
+#include "workflows/AnnotationSteps.h"
 #include "workflows/WorkflowHost.h"
 #include "workflows/WorkingFiles.h"
 
@@ -208,11 +208,18 @@ std::optional<std::vector<std::string>> EcoGeneratorArguments(WorkflowHost& host
 
 int GenerateEco(WorkflowHost& host, const std::string& firstNetlist, int direction, bool withReport,
                 bool temporaryEco) {
+    if (temporaryEco && !FreeFileName("", ".eco", "a temporary ECO file")) {
+        return -1;
+    }
     std::optional<std::vector<std::string>> args =
         EcoGeneratorArguments(host, firstNetlist, direction, withReport, temporaryEco);
     if (!args) {
-        reportNotStarted("the ECO generator", "no free name for a temporary ECO file");
         return -1;
+    }
+    // A temporary ECO file is the user's once it is shown; until then it is this call's own.
+    ScratchFiles unshownEco;
+    if (temporaryEco) {
+        unshownEco.add((*args)[3]);
     }
     DeltaNetEntry entry = deltaNetOverride();
     if (!entry) {
@@ -236,6 +243,7 @@ int GenerateEco(WorkflowHost& host, const std::string& firstNetlist, int directi
         shell::ShowMessage(shell::kStrEcoGeneratorFailed, shell::kMsgWarning);
     } else if (result > 0) {
         shell::ShowFile(errors);
+        unshownEco.keep((*args)[3]);
         shell::ShowFile((*args)[3]);
         if (withReport) {
             shell::ShowFile((*args)[4].substr(2));
@@ -250,14 +258,17 @@ DeltaNetEntry setDeltaNetEntry(DeltaNetEntry entry) {
 
 int ExportLayoutAscii(WorkflowHost& host, const std::string& path, int sectionMask) {
     layout_client::BWRTClient& layout = host.layout();
-    if (!QV_REQUIRE(layout.connected)) {
+    const std::string failed = shell::LoadAppString(shell::kStrNetlistExportFailed);
+    if (!layout.connected) {
+        ShowWarning(failed, kLayoutNotConnected);
         return 0;
     }
     int result = 0;
+    std::string reason;
     try {
         Ptr<Dispatch> document = layout.application().getObject(bw::kAppActiveDocument);
-        if (!QV_REQUIRE(document)) {
-            shell::ShowMessage(shell::kStrNetlistExportFailed, shell::kMsgWarning);
+        if (!document) {
+            ShowWarning(failed, kNoLayoutDesign);
             return 0;
         }
         automation::Variant mode = automation::getProperty(document, bw::kDocMode);
@@ -275,10 +286,13 @@ int ExportLayoutAscii(WorkflowHost& host, const std::string& path, int sectionMa
         automation::putProperty(document, bw::kDocMode, mode);
     } catch (const automation::AutomationError& error) {
         layout.reportOleException(error);
+        // The application's own words for what went wrong (the file and why it cannot be
+        // written) go under message 131.
+        reason = error.description();
         result = 0;
     }
     if (result == 0) {
-        shell::ShowMessage(shell::kStrNetlistExportFailed, shell::kMsgWarning);
+        ShowWarning(failed, reason);
     }
     return result;
 }

@@ -40,36 +40,105 @@ std::string WorkingFile(const schematic_client::VDClient& schematic, std::string
     return platform::joinPath(schematic.workDir, name);
 }
 
-std::optional<std::string> UniqueFileName(std::string_view basePath, std::string_view extension) {
+namespace {
+
+// The names UniqueFileName tries: the base's name without its trailing digits, followed by
+// the numbers first..limit of `width` digits, in the base's folder.
+struct NumberedNames {
+    platform::PathParts parts;
+    std::string stem;
+    std::string extension;
+    size_t width = 0;
+    unsigned long long first = 1;
+    unsigned long long limit = 0;  // 0: the counter is too wide to be counted
+
+    std::string at(unsigned long long n) const {
+        char number[32];
+        std::snprintf(number, sizeof number, "%0*llu", static_cast<int>(width), n);
+        return platform::makePath(parts.drive, parts.dir, stem + number, extension);
+    }
+    std::string folder() const {
+        std::string f = parts.drive + parts.dir;
+        if (f.size() > 1 && platform::isSeparator(f.back())) {
+            f.pop_back();
+        }
+        return f.empty() ? std::string(".") : f;
+    }
+};
+
+NumberedNames numberedNames(std::string_view basePath, std::string_view extension) {
     std::string base(basePath);
     if (base.empty()) {
         base = platform::temporaryDirectory() + std::string(kTemporaryBase);
     }
-    platform::PathParts parts = platform::splitPath(base);
+    NumberedNames names;
+    names.parts = platform::splitPath(base);
+    names.extension = extension;
+    const std::string& name = names.parts.base;
     size_t digits = 0;
-    while (digits < parts.base.size() &&
-           std::isdigit(static_cast<unsigned char>(parts.base[parts.base.size() - 1 - digits]))) {
+    while (digits < name.size() &&
+           std::isdigit(static_cast<unsigned char>(name[name.size() - 1 - digits]))) {
         ++digits;
     }
-    size_t width = std::max<size_t>(digits, 2);
-    if (width > kMaxCounterWidth) {
-        return std::nullopt;
+    names.width = std::max<size_t>(digits, 2);
+    names.stem = name.substr(0, name.size() - digits);
+    if (names.width > kMaxCounterWidth) {
+        return names;
     }
-    std::string stem = parts.base.substr(0, parts.base.size() - digits);
-    unsigned long long start = digits == 0 ? 0 : std::stoull(parts.base.substr(stem.size()));
-    unsigned long long limit = 0;
-    for (size_t i = 0; i < width; ++i) {
-        limit = limit * 10 + 9;
+    names.first = (digits == 0 ? 0 : std::stoull(name.substr(names.stem.size()))) + 1;
+    for (size_t i = 0; i < names.width; ++i) {
+        names.limit = names.limit * 10 + 9;
     }
-    for (unsigned long long n = start + 1; n <= limit; ++n) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%0*llu", static_cast<int>(width), n);
-        std::string path = platform::makePath(parts.drive, parts.dir, stem + number, extension);
+    return names;
+}
+
+}  // namespace
+
+std::optional<std::string> UniqueFileName(std::string_view basePath, std::string_view extension) {
+    const NumberedNames names = numberedNames(basePath, extension);
+    for (unsigned long long n = names.first; n <= names.limit; ++n) {
+        std::string path = names.at(n);
         if (!pathTaken(path)) {
             return path;
         }
     }
     return std::nullopt;
+}
+
+std::optional<std::string> FreeFileName(std::string_view basePath, std::string_view extension,
+                                        std::string_view purpose) {
+    std::optional<std::string> path = UniqueFileName(basePath, extension);
+    if (path) {
+        return path;
+    }
+    const NumberedNames names = numberedNames(basePath, extension);
+    std::string text = "No free file name is left in the folder \"" + names.folder() + "\" for " +
+                       std::string(purpose) + ": ";
+    if (names.first <= names.limit) {
+        text += platform::splitPath(names.at(names.first)).base + std::string(extension) + " to " +
+                platform::splitPath(names.at(names.limit)).base + std::string(extension) +
+                " are all taken. Remove the ones no longer needed.";
+    } else {
+        text += "no number of " + std::to_string(names.width) + " digits follows the name " +
+                names.parts.base + ".";
+    }
+    shell::StdDialog dialog;
+    dialog.DisplayMessage(text, shell::kMsgWarning);
+    return std::nullopt;
+}
+
+ScratchFiles::~ScratchFiles() {
+    for (const std::string& path : paths_) {
+        platform::deleteFile(path);
+    }
+}
+
+void ScratchFiles::add(const std::string& path) {
+    paths_.push_back(path);
+}
+
+void ScratchFiles::keep(const std::string& path) {
+    std::erase(paths_, path);
 }
 
 namespace {

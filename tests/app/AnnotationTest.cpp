@@ -13,6 +13,7 @@
 #include "app/CQuorvaneApp.h"
 #include "app/SheetModel.h"
 #include "libdb/LibrarySet.h"
+#include "platform/Files.h"
 #include "shell/ProgressLabels.h"
 #include "shell/StatusLine.h"
 #include "support/AnnotationWorld.h"
@@ -261,7 +262,9 @@ TEST_F(AnnotationTest, CompareShowsTheDifferencesOrSaysThereAreNone) {
     ASSERT_EQ(viewer.shown.size(), 3u);
     EXPECT_EQ(viewer.shown[0], world.file("deltanet.err"));
     EXPECT_EQ(viewer.shown[1].substr(viewer.shown[1].size() - 4), ".eco");
-    EXPECT_EQ(viewer.shown[2], world.workspace.paths().boards + "/top02.dif");
+    // The first compare's export was removed after it, so its name is free again.
+    EXPECT_EQ(viewer.shown[2], world.workspace.paths().boards + "/top01.dif");
+    EXPECT_FALSE(platform::fileExists(world.workspace.paths().boards + "/top01.asc"));
     EXPECT_NE(test::readFile(viewer.shown[1]).find("RENPART"), std::string::npos);
     EXPECT_EQ(shell::StatusText(), "");
     // Neither tool changed.

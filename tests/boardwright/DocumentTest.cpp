@@ -86,6 +86,32 @@ TEST_F(BoardwrightTest, OpenSaveAndSaveAsKeepTheModifiedStateTrue) {
     EXPECT_NE(bw.lastError.find("x.pcb"), std::string::npos) << bw.lastError;
 }
 
+// A board file its owner protected is never replaced by a save, also where the system would
+// let the save through (the superuser): the save fails naming the file, the file and its
+// mode stay, the board stays modified. The refusal is the save's own, so every caller gets it.
+TEST_F(BoardwrightTest, AProtectedBoardIsNotSaved) {
+    namespace fs = std::filesystem;
+    Ptr<Dispatch> top = startWithTop();
+    Application& bw = application();
+    const std::string before = readFile(boardPath);
+    fs::permissions(boardPath, fs::perms::owner_write, fs::perm_options::remove);
+    const fs::perms mode = fs::status(boardPath).permissions();
+    ASSERT_TRUE(bw.placeComponent(active(), "R1", 10, 20, designdata::Side::Top, 0));
+
+    EXPECT_FALSE(bw.save(active()));
+    EXPECT_EQ(bw.lastError, boardPath + ": cannot be written (the file is read-only)");
+    call(top, document::kSave);  // through automation: the client sees the board unsaved
+    EXPECT_FALSE(get(top, document::kSaved).asBool());
+    EXPECT_FALSE(bw.saveAs(active(), boardPath));
+    EXPECT_EQ(readFile(boardPath), before);
+    EXPECT_EQ(fs::status(boardPath).permissions(), mode);
+    EXPECT_TRUE(active().modified);
+
+    fs::permissions(boardPath, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_TRUE(bw.save(active()));
+    EXPECT_NE(readFile(boardPath).find("R1 10 20 TOP 0"), std::string::npos);
+}
+
 TEST_F(BoardwrightTest, FilesThatAreNotBoardsDoNotOpen) {
     host.start();
     Ptr<Dispatch> app = client();
@@ -290,25 +316,49 @@ TEST_F(BoardwrightTest, ExportWritesTheSectionsOfTheMaskOnlyInModeTwo) {
     }
     EXPECT_EQ(get(top, document::kMode).asLong(), 0);
 
-    // Refused: another mode, a format version below 1, a file that cannot be written.
+    // Refused, the call failing with the application's reason: another mode, a format version
+    // below 1, a file that cannot be written (no folder; a folder or a file its owner
+    // protected, which stays as it was).
+    std::filesystem::create_directories(dir.file("locked"));
+    std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    writeFile(dir.file("kept.asc"), "the user's\n");
+    std::filesystem::permissions(dir.file("kept.asc"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
     struct Refused {
         const char* what;
         int32_t mode;
         int32_t version;
         std::string path;
+        std::string reason;  // a part of the description
     } refused[] = {
-        {"mode 0", 0, 1, dir.file("r.asc")},
-        {"mode 1", 1, 1, dir.file("r.asc")},
-        {"version 0", kExportMode, 0, dir.file("r.asc")},
-        {"no folder", kExportMode, 1, dir.file("no/such/r.asc")},
+        {"mode 0", 0, 1, dir.file("r.asc"), "mode"},
+        {"mode 1", 1, 1, dir.file("r.asc"), "mode"},
+        {"version 0", kExportMode, 0, dir.file("r.asc"), "version 0"},
+        {"no folder", kExportMode, 1, dir.file("no/such/r.asc"),
+         dir.file("no/such/r.asc") + ": cannot be written"},
+        {"protected folder", kExportMode, 1, dir.file("locked/r.asc"),
+         dir.file("locked/r.asc") + ": cannot be written (the folder " + dir.file("locked") +
+             " is read-only)"},
+        {"protected file", kExportMode, 1, dir.file("kept.asc"),
+         dir.file("kept.asc") + ": cannot be written (the file is read-only)"},
     };
     for (const Refused& r : refused) {
         SCOPED_TRACE(r.what);
         automation::putProperty(top, document::kMode, r.mode);
-        EXPECT_EQ(call(top, document::kExportAscii, r.path, 0x805C0, r.version, 0).asLong(), 0);
-        EXPECT_FALSE(std::filesystem::exists(r.path));
-        EXPECT_FALSE(application().lastError.empty());
+        try {
+            call(top, document::kExportAscii, r.path, 0x805C0, r.version, 0);
+            ADD_FAILURE() << "the export did not fail";
+        } catch (const automation::AutomationError& error) {
+            EXPECT_NE(error.description().find(r.reason), std::string::npos) << error.description();
+            EXPECT_EQ(error.description(), application().lastError);
+        }
     }
+    EXPECT_FALSE(std::filesystem::exists(dir.file("r.asc")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("locked/r.asc")));
+    EXPECT_EQ(readFile(dir.file("kept.asc")), "the user's\n");
+    std::filesystem::permissions(dir.file("locked"), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
 }
 
 TEST_F(BoardwrightTest, SelectionByKindAndNameFiresSelectionChangeWhenItChanges) {

@@ -58,6 +58,53 @@ TEST(TextFile, SaveReplacesWholeAndLeavesNothingBehind) {
     EXPECT_EQ(files, 1u);  // no temporary file left
 }
 
+// A file or folder without its owner's write bit is never replaced or written into, whoever
+// runs the save (as the superuser a rename would go through); the message names the file.
+TEST(TextFile, ProtectedFilesAndFoldersAreNotWritten) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    test::writeFile(dir.file("kept.pcb"), "the user's\n");
+    fs::permissions(dir.file("kept.pcb"), fs::perms::owner_write, fs::perm_options::remove);
+    fs::create_directories(dir.file("locked"));
+    test::writeFile(dir.file("locked/old.pcb"), "old\n");
+    fs::permissions(dir.file("locked"), fs::perms::owner_write, fs::perm_options::remove);
+    struct Case {
+        std::string path;
+        std::string error;
+    };
+    const Case cases[] = {
+        {dir.file("kept.pcb"),
+         dir.file("kept.pcb") + ": cannot be written (the file is read-only)"},
+        {dir.file("locked/new.pcb"), dir.file("locked/new.pcb") +
+                                         ": cannot be written (the folder " + dir.file("locked") +
+                                         " is read-only)"},
+        {dir.file("locked/old.pcb"), dir.file("locked/old.pcb") +
+                                         ": cannot be written (the folder " + dir.file("locked") +
+                                         " is read-only)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Result<void> saved = saveTextFile(c.path, "new\n");
+        ASSERT_FALSE(saved.ok());
+        EXPECT_EQ(saved.error(), c.error);
+        StagedFiles batch;
+        ASSERT_TRUE(batch.stage(dir.file("free.txt"), "free\n").ok());
+        Result<void> staged = batch.stage(c.path, "new\n");
+        ASSERT_FALSE(staged.ok());
+        EXPECT_EQ(staged.error(), c.error);
+    }
+    EXPECT_EQ(test::readFile(dir.file("kept.pcb")), "the user's\n");
+    EXPECT_EQ(test::readFile(dir.file("locked/old.pcb")), "old\n");
+    EXPECT_FALSE(fs::exists(dir.file("locked/new.pcb")));
+    EXPECT_EQ(fs::status(dir.file("kept.pcb")).permissions() & fs::perms::owner_write,
+              fs::perms::none);
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) {
+        ++files;
+    }
+    EXPECT_EQ(files, 2u);  // no temporary file left beside them, nothing staged committed
+}
+
 TEST(TextFile, ReadersOfFilesNameThePath) {
     test::TempDir dir;
     test::writeFile(dir.file("top.eco"), "*QVECO* V1\nADDNET\n*END*\n");

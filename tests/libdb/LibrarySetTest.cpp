@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "libdb/LibraryTestSupport.h"
@@ -208,6 +209,43 @@ TEST(LibrarySet, MissingSectionFileNamesThePath) {
     EXPECT_EQ(libtext::libraryErrorText(),
               ("Could not open library section file < " + world.libs + "ghost.pt3 >")
                   .substr(0, libtext::kAppendedTextMax));
+}
+
+// Opening a library finds a part types file cut short (the reason in the library error
+// text) and one its owner protected (opened for reading only, so nothing is stored into it).
+TEST(LibrarySet, ACutOrProtectedSectionFileIsFoundWhenTheLibraryOpens) {
+    namespace fs = std::filesystem;
+    LibraryWorld world;
+    {
+        LibrarySet set;
+        set.LoadLibraryList();
+        ASSERT_EQ(set.CreateLibrary("cut", world.libs), 0);
+        ASSERT_EQ(set.CreateLibrary("locked", world.libs), 0);
+        ASSERT_EQ(InsertItem(set, 0, libtext::kPartTypes, *partType("P1")), 0);
+        ASSERT_EQ(InsertItem(set, 1, libtext::kPartTypes, *partType("P1")), 0);
+    }
+    const std::string cut = world.libs + "cut.pt3";
+    const std::string whole = qv::test::readFile(cut);
+    qv::test::writeFile(cut, whole.substr(0, whole.size() / 2));
+    fs::permissions(world.libs + "locked.pt3", fs::perms::owner_write, fs::perm_options::remove);
+
+    LibrarySet set;
+    set.LoadLibraryList();
+    EXPECT_EQ(set.OpenLibrary(0), -2);
+    EXPECT_EQ(set.handle(0, libtext::kPartTypes), -1);
+    EXPECT_EQ(libtext::libraryErrorText(),
+              "Could not open library section file < " + cut +
+                  " >: the index of 256 slots ends at 16408, past the end of the file (" +
+                  std::to_string(whole.size() / 2) + " bytes)");
+
+    ASSERT_EQ(set.OpenLibrary(1), 0);
+    EXPECT_TRUE(set.SectionReadOnly(1, libtext::kPartTypes));
+    LibraryRecord record;
+    ASSERT_EQ(set.GetLibrary(1, record), 0);
+    EXPECT_EQ(record.readOnly, 1);
+    EXPECT_EQ(ReplaceItem(set, 1, libtext::kPartTypes, *partType("P1")), -2);
+    EXPECT_EQ(libtext::libraryErrorText(), "Library is read-only < P1 >");
+    fs::permissions(world.libs + "locked.pt3", fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST(LibrarySet, NestedSetsRestoreThePreviousSetAndItsState) {

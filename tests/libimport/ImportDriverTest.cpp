@@ -195,7 +195,11 @@ TEST_F(ImportDriver, StepFailsWithItsMessages) {
     for (const Case& c :
          {Case{"", "Library Path undefined"},
           Case{"/nowhere/lib", "Library /nowhere/lib absents in Boardwright Library libList"},
-          Case{libFolder + "broken", "Could not open PCB Library " + libFolder + "broken"}}) {
+          // The reason the library set found follows on a line of its own.
+          Case{libFolder + "broken", "Could not open PCB Library " + libFolder + "broken\n" +
+                                         libFolder +
+                                         "broken.pt3 is not a library file of this "
+                                         "version"}}) {
         desktop.boxes.clear();
         LibraryPartsOutcome outcome =
             LoadLibraryParts(asciiFile("A D I\n"), c.library, libdb::STORE_OVERWRITE);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -186,6 +187,181 @@ TEST_F(QvflowWorkspace, BackwardTakesTheEcoFileGivenOnTheCommandLine) {
     EXPECT_TRUE(contains(sheet2, " R70 RES0805 ")) << sheet2;
     EXPECT_FALSE(contains(sheet2, " R7 RES0805 ")) << sheet2;
     EXPECT_TRUE(contains(readFile(workspace + "/quorvane.ini"), "Use_Current_BWRT_ECO_Journal=1"));
+}
+
+// The files of a folder whose names match a pattern like "logic??.asc".
+std::vector<std::string> filesLike(const std::string& folder, const std::string& prefix,
+                                   const std::string& extension) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 2 + extension.size() && name.starts_with(prefix) &&
+            name.ends_with(extension)) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Each command that exports the board removes its export when it is done, and a temporary
+// ECO file nobody was shown; so the commands run again and again. Where every numbered name
+// is taken all the same, each says so, naming the folder, in words.
+TEST_F(QvflowWorkspace, RepeatedCommandsLeaveNoExportAndAFullFolderIsNamed) {
+    ASSERT_EQ(forwardCreate().exitCode, 0);
+    const std::string boards = workspace + "/boards";
+    const std::string tmp = dir.file("tmp");
+    fs::create_directories(tmp);
+    ScopedEnv tmpdir("TMPDIR", tmp);
+    const std::string w = workspace;
+    const std::vector<std::vector<std::string>> commands = {
+        {"--workspace", w, "compare"},
+        {"--workspace", w, "forward", "--update", "--no-library-parts"},
+        {"--workspace", w, "backward", "--compare-netlists"},
+    };
+    for (int round = 0; round < 2; ++round) {
+        for (const std::vector<std::string>& command : commands) {
+            SCOPED_TRACE(command[2]);
+            ToolRun run = qvflow(command);
+            EXPECT_EQ(run.exitCode, 0) << describe(run);
+            EXPECT_EQ(filesLike(boards, "logic", ".asc"), std::vector<std::string>{});
+            EXPECT_EQ(filesLike(tmp, "QRVANE", ".eco"), std::vector<std::string>{});
+        }
+    }
+
+    for (int n = 1; n <= 99; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/logic%02d.asc", n);
+        writeFile(boards + name, "left by another program\n");
+    }
+    const std::string full = "No free file name is left in the folder \"" + boards +
+                             "\" for the layout export of the board: logic01.asc to "
+                             "logic99.asc are all taken.";
+    const std::string boardBefore = readFile(boards + "/logic.pcb");
+    for (const std::vector<std::string>& command : commands) {
+        SCOPED_TRACE(command[2]);
+        ToolRun run = qvflow(command);
+        EXPECT_EQ(run.exitCode, 1) << describe(run);
+        EXPECT_TRUE(contains(run.err, full)) << describe(run);
+        EXPECT_FALSE(contains(run.err + run.out, "Assertion")) << describe(run);
+        EXPECT_EQ(readFile(boards + "/logic.pcb"), boardBefore);
+        EXPECT_EQ(filesLike(boards, "logic", ".asc").size(), 99u);
+    }
+}
+
+// A file the user protected is never replaced, although qvflow (running as the superuser
+// here) could rename over it: the command fails (exit 1) naming the file, which stays as it
+// was. The board folder protected: the export's own words follow message 131.
+TEST_F(QvflowWorkspace, ProtectedFilesAreNotReplaced) {
+    ASSERT_EQ(forwardCreate().exitCode, 0);
+    const std::string boardFile = workspace + "/boards/logic.pcb";
+    const std::string sheet = workspace + "/project/SCH/logic.2";
+    const std::string ecoText = "*QVECO* V1\nRENPART R7 R70\n*END*\n";
+    const std::string ecoFile = dir.file("renamed.eco");
+    writeFile(ecoFile, ecoText);
+    // R7 renamed on the board: a forward annotation would change the board back.
+    designdata::AsciiDesign changed = board();
+    designdata::Result<designdata::Eco> eco = designdata::parseEco(ecoText, ecoFile);
+    ASSERT_TRUE(eco) << eco.error();
+    ASSERT_TRUE(designdata::applyEco(changed, eco.value()));
+    writeFile(boardFile, designdata::writeBoard(changed));
+    struct Case {
+        const char* what;
+        std::string protect;
+        std::vector<std::string> args;
+        std::string told;
+    };
+    const std::string w = workspace;
+    const Case cases[] = {
+        {"board",
+         boardFile,
+         {"--workspace", w, "forward", "--create", "--no-library-parts"},
+         "qvflow: cannot save the board " + boardFile +
+             ": cannot be written (the file is read-only)"},
+        {"sheet",
+         sheet,
+         {"--workspace", w, "backward", "--existing-eco", "--eco-file", ecoFile},
+         "DEVEZU finished with errors"},
+        {"board folder",
+         workspace + "/boards",
+         {"--workspace", w, "compare"},
+         "Export Netlist from Boardwright finished unsuccessful\n" + workspace +
+             "/boards/logic01.asc: cannot be written (the folder " + workspace +
+             "/boards is read-only)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Snapshot before = snapshot(workspace + "/boards");
+        const std::string sheetBefore = readFile(sheet);
+        fs::permissions(c.protect, fs::perms::owner_write, fs::perm_options::remove);
+        ToolRun run = qvflow(c.args);
+        fs::permissions(c.protect, fs::perms::owner_write, fs::perm_options::add);
+        EXPECT_EQ(run.exitCode, 1) << describe(run);
+        EXPECT_TRUE(contains(run.err, c.told)) << describe(run);
+        EXPECT_TRUE(snapshot(workspace + "/boards") == before);
+        EXPECT_EQ(readFile(sheet), sheetBefore);
+        if (c.protect == sheet) {
+            // DEVEZU's report, which the backward annotation showed, names the sheet.
+            const std::string report = readFile(workspace + "/project/PCB.ERR");
+            EXPECT_TRUE(contains(report, "SCH/logic.2: cannot be written (the file is read-only)"))
+                << report;
+        }
+    }
+}
+
+// A target library cut short, or whose part types file its owner protected, is refused before
+// anything runs, under either rule for existing part types: nothing in the project, the
+// boards or the library changes, and the message names the library and the reason.
+TEST_F(QvflowWorkspace, ADamagedOrReadOnlyLibraryIsRefusedBeforeAnythingChanges) {
+    ASSERT_EQ(forwardCreate().exitCode, 0);
+    const std::string pt3 = workspace + "/boardwright/lib/logic.pt3";
+    const std::string library = workspace + "/boardwright/lib/logic";
+    const std::string whole = readFile(pt3);
+    struct Case {
+        const char* what;
+        bool truncated;
+        std::vector<std::string> args;
+    };
+    const std::string w = workspace;
+    const Case cases[] = {
+        {"truncated, keep", true, {"--workspace", w, "library-parts", "--overwrite", "keep"}},
+        {"truncated, overwrite",
+         true,
+         {"--workspace", w, "forward", "--update", "--library-parts", "--overwrite", "overwrite"}},
+        {"read-only, keep",
+         false,
+         {"--workspace", w, "forward", "--update", "--library-parts", "--overwrite", "keep"}},
+        {"read-only, overwrite",
+         false,
+         {"--workspace", w, "library-parts", "--overwrite", "overwrite"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::permissions(pt3, fs::perms::owner_write, fs::perm_options::add);
+        writeFile(pt3, c.truncated ? whole.substr(0, whole.size() / 2) : whole);
+        if (!c.truncated) {
+            fs::permissions(pt3, fs::perms::owner_write, fs::perm_options::remove);
+        }
+        const Snapshot project = snapshot(workspace + "/project");
+        const Snapshot boards = snapshot(workspace + "/boards");
+        const Snapshot libraries = snapshot(workspace + "/boardwright/lib");
+        ToolRun run = qvflow(c.args);
+        EXPECT_EQ(run.exitCode, 1) << describe(run);
+        EXPECT_TRUE(contains(
+            run.err, c.truncated ? "Could not open PCB Library " + library + "\n"
+                                 : "Could not store part types into PCB Library " + library + "\n"))
+            << describe(run);
+        EXPECT_TRUE(contains(run.err, c.truncated
+                                          ? "past the end of the file"
+                                          : "Library is read-only: " + pt3 + " cannot be written"))
+            << describe(run);
+        EXPECT_FALSE(contains(run.err, "ViewDraw Forward Annotation...")) << describe(run);
+        EXPECT_TRUE(snapshot(workspace + "/project") == project);
+        EXPECT_TRUE(snapshot(workspace + "/boards") == boards);
+        EXPECT_TRUE(snapshot(workspace + "/boardwright/lib") == libraries);
+    }
+    fs::permissions(pt3, fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

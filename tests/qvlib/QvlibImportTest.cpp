@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -121,6 +122,51 @@ TEST_F(QvlibImport, StepMessagesAndUsageErrors) {
                   .exitCode,
               2);
     EXPECT_EQ(qvlib({"import", asciiFile("A D I\n")}).exitCode, 2);
+}
+
+// A library cut short (its index runs past the end of the file) or whose part types file
+// its owner protected takes nothing, under either rule for existing part types: the import
+// fails naming the library and the reason, and the file stays byte for byte.
+TEST_F(QvlibImport, ADamagedOrReadOnlyLibraryIsRefusedAndLeftAsItWas) {
+    namespace fs = std::filesystem;
+    ASSERT_EQ(import(example()).exitCode, 0);
+    const std::string whole = test::readFile(pt3());
+    const std::string file = asciiFile("NEWPART D I\n\nRES0805 D I\n", "new.txt");
+    struct Case {
+        const char* what;
+        std::string mode;
+        bool truncated;  // else read-only
+        std::string reason;
+    };
+    const std::string truncatedReason =
+        "Could not open library section file < " + pt3() + " >: the index of ";
+    const std::string readOnlyReason = "Library is read-only: " + pt3() + " cannot be written";
+    const Case cases[] = {
+        {"truncated, keep", "keep", true, truncatedReason},
+        {"truncated, overwrite", "overwrite", true, truncatedReason},
+        {"read-only, keep", "keep", false, readOnlyReason},
+        {"read-only, overwrite", "overwrite", false, readOnlyReason},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = c.truncated ? whole.substr(0, whole.size() / 2) : whole;
+        fs::permissions(pt3(), fs::perms::owner_write, fs::perm_options::add);
+        test::writeFile(pt3(), before);
+        if (!c.truncated) {
+            fs::permissions(pt3(), fs::perms::owner_write, fs::perm_options::remove);
+        }
+        ToolRun r = import(file, c.mode);
+        EXPECT_EQ(r.exitCode, 1) << r.err;
+        EXPECT_EQ(r.out, "");  // no "stored N": nothing was tried
+        EXPECT_NE(r.err.find((c.truncated ? "Could not open PCB Library "
+                                          : "Could not store part types into PCB Library ") +
+                             libraryName()),
+                  std::string::npos)
+            << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_EQ(test::readFile(pt3()), before);
+    }
+    fs::permissions(pt3(), fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(QvlibImport, AskModeQuestionsAreAnsweredOnTheTerminal) {

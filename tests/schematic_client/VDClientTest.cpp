@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "automation/AutomationError.h"
 #include "crossprobe/CrossTable.h"
 #include "platform/Assert.h"
 #include "platform/Files.h"
@@ -211,6 +212,32 @@ TEST_F(VDClientTest, SaveAndReload) {
     editor.closeDocument(document);
     EXPECT_EQ(client.saveDesign(), 0);
     EXPECT_EQ(client.reloadDesign(), 0);
+    client.disconnect(1);
+}
+
+// A sheet its owner protected stops the editor's save before any sheet is written: the call
+// fails with the editor's reason naming the sheet, which the client passes on as it is.
+TEST_F(VDClientTest, AProtectedSheetFailsTheSaveAndNoSheetIsWritten) {
+    namespace fs = std::filesystem;
+    viewdraw::Editor& editor = world.startEditor();
+    ASSERT_EQ(client.connect(), 1);
+    std::shared_ptr<viewdraw::Document> document = editor.activeDocument();
+    const std::string sheet1 = world.project + "/SCH/top.1";
+    const std::string sheet2 = world.project + "/SCH/top.2";
+    test::writeFile(sheet1, test::readFile(sheet1) + "\n");  // differs from what a save writes
+    const std::string before1 = test::readFile(sheet1), before2 = test::readFile(sheet2);
+    fs::permissions(sheet2, fs::perms::owner_write, fs::perm_options::remove);
+    document->modified = true;
+    try {
+        client.saveDesign();
+        ADD_FAILURE() << "the save went through";
+    } catch (const automation::AutomationError& error) {
+        EXPECT_EQ(error.description(), sheet2 + ": cannot be written (the file is read-only)");
+    }
+    EXPECT_EQ(test::readFile(sheet1), before1);
+    EXPECT_EQ(test::readFile(sheet2), before2);
+    EXPECT_TRUE(document->modified);
+    fs::permissions(sheet2, fs::perms::owner_write, fs::perm_options::add);
     client.disconnect(1);
 }
 

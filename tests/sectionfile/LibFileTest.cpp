@@ -294,10 +294,10 @@ TEST_F(LibFile, ReadOnlyFallback) {
     EXPECT_EQ(readOnly, 1);
 }
 
+// The owner's write bit decides, also for the superuser, whom the system would let write: a
+// protected file opens for reading only and is never emptied by a create, and no file is
+// made in a protected folder.
 TEST_F(LibFile, ReadOnlyFileOnDisk) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "file permissions do not stop the superuser";
-    }
     ASSERT_EQ(LibFileCreate(path, 4, 3), LF_OK);
     ::chmod(path.c_str(), 0444);
     int readOnly = 0, h = -1;
@@ -305,6 +305,59 @@ TEST_F(LibFile, ReadOnlyFileOnDisk) {
     EXPECT_EQ(readOnly, 1);
     LibFileEntry e = entryFor("K", 3);
     EXPECT_EQ(LibFileInsert(h, e), LF_READ_ONLY);
+    ASSERT_EQ(LibFileClose(h), LF_OK);
+    const std::string before = readFile(path);
+    EXPECT_EQ(LibFileCreate(path, 8, 3), LF_CREATE_FAILED);
+    EXPECT_EQ(readFile(path), before);
+
+    std::filesystem::create_directories(dir.file("locked"));
+    ::chmod(dir.file("locked").c_str(), 0555);
+    EXPECT_EQ(LibFileCreate(dir.file("locked/new.pt3"), 4, 3), LF_CREATE_FAILED);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("locked/new.pt3")));
+}
+
+// A file that is not whole is found out before its index is used: cut short, written over.
+TEST_F(LibFile, CheckFindsAFileThatIsNotWhole) {
+    const std::string whole = builtFile(10, 256);
+    std::string unordered = whole;
+    std::swap_ranges(unordered.begin() + 24 + 20, unordered.begin() + 24 + 64,
+                     unordered.begin() + 24 + 64 + 20);  // the keys of slots 0 and 1 swapped
+    std::string emptyKey = whole;
+    emptyKey[24 + 64 * 3 + 20] = '\0';
+    struct Case {
+        const char* what;
+        std::string bytes;
+        LibFileResult result;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {"whole", whole, LF_OK, ""},
+        {"empty and whole", builtFile(0, 256), LF_OK, ""},
+        {"cut in half", whole.substr(0, whole.size() / 2), LF_READ_FAILED,
+         "the index of 256 slots ends at 16408, past the end of the file (" +
+             std::to_string(whole.size() / 2) + " bytes)"},
+        {"last body cut short", whole.substr(0, whole.size() - 1), LF_READ_FAILED,
+         "slot 9: body of \"K00018\" (10 bytes at data offset 41) is not inside the file"},
+        {"keys out of order", unordered, LF_READ_FAILED,
+         "slot 1: key \"K00000\" does not follow \"K00002\""},
+        {"an empty key", emptyKey, LF_READ_FAILED, "slot 3: empty key"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(path, c.bytes);
+        int h = open(path, 1);
+        std::string problem = "old";
+        EXPECT_EQ(LibFileCheck(h, problem), c.result);
+        EXPECT_EQ(problem, c.problem);
+        ASSERT_EQ(LibFileClose(h), LF_OK);
+        EXPECT_EQ(readFile(path), c.bytes);  // only read
+    }
+    writeFile(path, whole.substr(0, 10));
+    int h = open(path, 0);
+    std::string problem;
+    EXPECT_EQ(LibFileCheck(h, problem), LF_READ_FAILED);
+    EXPECT_EQ(problem, "the file (10 bytes) is shorter than the header of a library section file");
+    LibFileClose(h);
 }
 
 TEST_F(LibFile, SharingModesBetweenOpens) {

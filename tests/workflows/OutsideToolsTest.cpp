@@ -275,6 +275,31 @@ TEST_F(GenerateEcoTest, ResultsShowTheirFiles) {
     EXPECT_EQ(desktop.boxes[0].text, "DELTANET failed");
 }
 
+// A generator that fails after it began its ECO file.
+short failingDeltaNet(int argc, char** argv) {
+    test::writeFile(argv[3], "half an ECO\n");
+    (void)argc;
+    return -1;
+}
+
+// A temporary ECO file stays only when it was shown; a run that showed none leaves none.
+TEST_F(GenerateEcoTest, ATemporaryEcoStaysOnlyWhenShown) {
+    const std::string board = dir.path() + "/boards/board01.asc";
+    const std::string temporary = dir.path() + "/QRVANE01.eco";
+    std::filesystem::create_directories(dir.path() + "/boards");
+
+    generator.result = 2;
+    EXPECT_EQ(GenerateEco(host, board, 0, true, true), 2);
+    EXPECT_EQ(viewer.shown.at(1), temporary);
+    EXPECT_TRUE(platform::fileExists(temporary));
+
+    std::filesystem::remove(temporary);
+    setDeltaNetEntry(&failingDeltaNet);
+    EXPECT_LT(GenerateEco(host, board, 0, true, true), 0);
+    EXPECT_FALSE(platform::fileExists(temporary));
+    setDeltaNetEntry(&recordingDeltaNet);
+}
+
 class ExportTest : public ::testing::Test {
   protected:
     ExportTest() {
@@ -304,23 +329,37 @@ TEST_F(ExportTest, ExportsTheActiveDesignAndPutsTheModeBack) {
     EXPECT_TRUE(desktop.boxes.empty());
 }
 
-TEST_F(ExportTest, FailuresShowMessage131) {
-    const std::string failed = "Export Netlist from Boardwright finished unsuccessful";
-    // The export refuses: a folder that does not exist.
-    EXPECT_EQ(ExportLayoutAscii(host, world.dir.file("none/out.asc"), kExportCompared), 0);
-    ASSERT_EQ(desktop.boxes.size(), 1u);
-    EXPECT_EQ(desktop.boxes[0].text, failed);
-    // No active design.
-    boardwright::Application& application = *world.layout.running();
-    application.closeDocument(application.activeDocument());
+// Message 131, with what the layout application said on a line of its own: the file and why
+// it cannot be written, or that there is no design. No precondition report reaches the user.
+TEST_F(ExportTest, FailuresShowMessage131WithTheReason) {
+    const std::string failed = "Export Netlist from Boardwright finished unsuccessful\n";
+    std::filesystem::create_directories(world.dir.file("locked"));
+    std::filesystem::permissions(world.dir.file("locked"), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
     std::vector<std::string> reports;
     platform::AssertHook previous =
         platform::setAssertHook([&](const std::string& line) { reports.push_back(line); });
+    // The export refuses: a folder that does not exist, a folder the user protected.
+    EXPECT_EQ(ExportLayoutAscii(host, world.dir.file("none/out.asc"), kExportCompared), 0);
+    EXPECT_EQ(ExportLayoutAscii(host, world.dir.file("locked/out.asc"), kExportCompared), 0);
+    // No active design.
+    boardwright::Application& application = *world.layout.running();
+    application.closeDocument(application.activeDocument());
     EXPECT_EQ(ExportLayoutAscii(host, world.dir.file("out.asc"), kExportCompared), 0);
     platform::setAssertHook(previous);
-    EXPECT_EQ(reports.size(), 1u);
-    ASSERT_EQ(desktop.boxes.size(), 2u);
-    EXPECT_EQ(desktop.boxes[1].text, failed);
+    EXPECT_TRUE(reports.empty());
+    ASSERT_EQ(desktop.boxes.size(), 3u);
+    EXPECT_EQ(desktop.boxes[0].text.rfind(
+                  failed + world.dir.file("none/out.asc") + ": cannot be written (", 0),
+              0u)
+        << desktop.boxes[0].text;
+    EXPECT_EQ(desktop.boxes[1].text, failed + world.dir.file("locked/out.asc") +
+                                         ": cannot be written (the folder " +
+                                         world.dir.file("locked") + " is read-only)");
+    EXPECT_EQ(desktop.boxes[2].text, failed + "Boardwright has no design open.");
+    EXPECT_FALSE(platform::fileExists(world.dir.file("locked/out.asc")));
+    std::filesystem::permissions(world.dir.file("locked"), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add);
 }
 
 // The real netlister and ECO generator, found beside this program as an installation places

@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
 #include "TestSupport.h"
 #include "catalogue/MessageCatalogue.h"
+#include "platform/Assert.h"
 #include "platform/Files.h"
 #include "support/FakeDesktop.h"
 #include "support/ToolHost.h"
@@ -58,6 +62,71 @@ TEST(UniqueFileName, EmptyBaseIsInTheTemporaryFolder) {
     EXPECT_EQ(UniqueFileName("", ".eco"), dir.path() + "/QRVANE01.eco");
     test::writeFile(dir.path() + "/QRVANE01.eco", "");
     EXPECT_EQ(UniqueFileName("", ".eco"), dir.path() + "/QRVANE02.eco");
+}
+
+// Where every number is taken, the user is told which folder is full and which names, in
+// words and through the message service; nothing is reported as a broken precondition.
+TEST(FreeFileName, AFullFolderIsNamed) {
+    TempDir dir;
+    test::ScopedEnv tmp("TMPDIR", dir.path() + "/tmp");
+    std::filesystem::create_directories(dir.path() + "/tmp");
+    for (int n = 1; n <= 99; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%02d", n);
+        test::writeFile(dir.path() + "/board" + name + ".asc", "");
+        test::writeFile(dir.path() + "/tmp/QRVANE" + name + ".eco", "");
+    }
+    std::vector<std::string> reports;
+    platform::AssertHook previous =
+        platform::setAssertHook([&](const std::string& line) { reports.push_back(line); });
+    struct Case {
+        std::string base;
+        std::string extension;
+        std::string purpose;
+        std::string message;
+    };
+    const Case cases[] = {
+        {dir.path() + "/board.pcb", ".asc", "the layout export",
+         "No free file name is left in the folder \"" + dir.path() +
+             "\" for the layout export: board01.asc to board99.asc are all taken. Remove the "
+             "ones no longer needed."},
+        {"", ".eco", "a temporary ECO file",
+         "No free file name is left in the folder \"" + dir.path() +
+             "/tmp\" for a temporary ECO file: QRVANE01.eco to QRVANE99.eco are all taken. "
+             "Remove the ones no longer needed."},
+        {dir.path() + "/rev99.pcb", ".asc", "the layout export",
+         "No free file name is left in the folder \"" + dir.path() +
+             "\" for the layout export: no number of 2 digits follows the name rev99."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.base);
+        test::FakeDesktop desktop;
+        EXPECT_EQ(FreeFileName(c.base, c.extension, c.purpose), std::nullopt);
+        EXPECT_EQ(desktop.texts(), std::vector<std::string>{c.message});
+    }
+    platform::setAssertHook(previous);
+    EXPECT_TRUE(reports.empty());
+
+    test::FakeDesktop desktop;
+    std::filesystem::remove(dir.path() + "/board57.asc");
+    EXPECT_EQ(FreeFileName(dir.path() + "/board.pcb", ".asc", "x"), dir.path() + "/board57.asc");
+    EXPECT_TRUE(desktop.boxes.empty());
+}
+
+TEST(ScratchFiles, RemovedWhenTheRunEndsUnlessKept) {
+    TempDir dir;
+    {
+        ScratchFiles scratch;
+        for (const char* name : {"export01.asc", "QRVANE01.eco", "shown.eco"}) {
+            test::writeFile(dir.file(name), "x");
+            scratch.add(dir.file(name));
+        }
+        scratch.add(dir.file("never-made.asc"));
+        scratch.keep(dir.file("shown.eco"));
+    }
+    EXPECT_FALSE(platform::fileExists(dir.file("export01.asc")));
+    EXPECT_FALSE(platform::fileExists(dir.file("QRVANE01.eco")));
+    EXPECT_TRUE(platform::fileExists(dir.file("shown.eco")));
 }
 
 // A layout ASCII file with a rules block holding nested blocks, a line between the block's

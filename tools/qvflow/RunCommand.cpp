@@ -207,8 +207,12 @@ class SheetRun {
                 io_.err << "qvflow: an untitled board changed and cannot be saved\n";
                 saved = false;
             } else if (!application->save(*document)) {
-                io_.err << "qvflow: cannot save the board " << document->path << ": "
-                        << application->lastError << '\n';
+                // The application's reason names the file already when it is about the file
+                // (one the user protected, a folder it cannot write).
+                const std::string& why = application->lastError;
+                io_.err << "qvflow: cannot save the board "
+                        << (why.starts_with(document->path) ? why : document->path + ": " + why)
+                        << '\n';
                 saved = false;
             } else {
                 io_.err << "qvflow: saved " << document->path << '\n';
