@@ -57,14 +57,10 @@ std::string QuorvaneUsage() {
            "                   end with the program, the layout application asking whether\n"
            "                   to save each board that changed\n"
            "  --screenshots DIR  run unattended: save a picture of each page of the main\n"
-           "                   window and of each tool window in DIR (printed one a line:
-"
-           "                   the path, two blanks, what the picture shows), answer every
-"
-           "                   message with its default button (a changed board is saved),
-"
-           "                   then close; on the offscreen platform when there is no display
-"
+           "                   window and of each tool window in DIR (printed one a line:\n"
+           "                   the path, two blanks, what the picture shows), answer every\n"
+           "                   message with its default button (a changed board is saved),\n"
+           "                   then close; on the offscreen platform when there is no display\n"
            "  --tour           with --screenshots: then run every command in turn on the\n"
            "                   workspace's tools, picturing what each shows\n"
            "  /pcb             connect to the layout application when the window opens\n"
