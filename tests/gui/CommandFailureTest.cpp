@@ -23,7 +23,10 @@ struct FailureCase {
     const char* name;
     // Connects the tools, makes one fail and runs the command or event that meets the failure.
     std::function<void(CommandFailureTest&)> fail;
-    std::string message;  // what the error message says
+    std::string message;  // what the message says
+    // A failure that the command meets where it expects one (the design's save) is that
+    // step's own warning; any other is the error of a failed command.
+    bool ownWarning = false;
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -43,6 +46,7 @@ class CommandFailureTest : public SheetWindowTest,
     using SheetWindowTest::schematicWindow;
     using SheetWindowTest::showPage;
     using SheetWindowTest::world;
+    using SheetWindowTest::app;
 
     // Both tools connected, with a target library and a configuration file, so that every
     // command is offered; the options dialogs are confirmed as they come.
@@ -63,10 +67,11 @@ const FailureCase kCases[] = {
     {"ForwardWithTheSchematicEditorGone",
      [](CommandFailureTest& t) {
          t.connectForCommands();
+         t.app.forwardPassLibraryParts = 0;
          t.editor->gone = true;
          t.click(t.documents<QPushButton>("forwardToPcb"));
      },
-     gone()},
+     gone(), true},
     {"CompareWhoseSchematicSaveFails",
      [](CommandFailureTest& t) {
          t.connectForCommands();
@@ -77,7 +82,7 @@ const FailureCase kCases[] = {
          t.editor->activeDocument()->modified = true;
          t.click(t.documents<QPushButton>("compareDesigns"));
      },
-     "top.2"},
+     "top.2", true},
     {"SelectionActionsPickWithTheSchematicEditorGone",
      [](CommandFailureTest& t) {
          t.connectBoth();
@@ -129,8 +134,9 @@ TEST_P(CommandFailureTest, IsAnErrorMessageAndTheProgramGoesOn) {
         GetParam().fail(*this);
         ASSERT_EQ(desktop.boxes.size(), before + 1) << ::testing::PrintToString(desktop.texts());
         const shell::MessageBoxRequest& box = desktop.boxes.back();
-        EXPECT_EQ(box.caption, "Quorvane - Error");
-        EXPECT_EQ(box.icon, shell::BoxIcon::Stop);
+        EXPECT_EQ(box.caption, GetParam().ownWarning ? "Quorvane - Warning" : "Quorvane - Error");
+        EXPECT_EQ(box.icon,
+                  GetParam().ownWarning ? shell::BoxIcon::Exclamation : shell::BoxIcon::Stop);
         EXPECT_NE(box.text.find(GetParam().message), std::string::npos) << box.text;
 
         // The window is still there and takes the next command: the layout application let
