@@ -118,6 +118,12 @@ ParsedCommandLine parseFlowCommandLine(int argc, char** argv) {
     app.fallthrough();
     std::string workspace;
     app.add_option("--workspace", workspace, "the workspace folder")->required();
+    double waitSeconds = 0;
+    app.add_option("--wait", waitSeconds,
+                   "when another program has the workspace, wait up to SECONDS for it "
+                   "(default: refuse at once)")
+        ->check(CLI::NonNegativeNumber)
+        ->option_text("SECONDS");
 
     // forward
     CLI::App* forward = app.add_subcommand(
@@ -205,6 +211,7 @@ ParsedCommandLine parseFlowCommandLine(int argc, char** argv) {
 
     FlowRequest request = initRequest;
     request.workspace = workspace;
+    request.waitSeconds = waitSeconds;
     auto usageError = [&](const std::string& text) {
         std::cerr << "qvflow: " << text << " (see qvflow --help)\n";
         parsed.exitStatus = kExitRefused;
