@@ -90,6 +90,9 @@ WorkspacePaths::WorkspacePaths(const std::string& folder)
 std::string workspaceProblem(const std::string& folder) {
     std::error_code ec;
     fs::file_status status = fs::status(folder, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        return "the workspace folder " + folder + " cannot be read: " + ec.message();
+    }
     if (!fs::exists(status)) {
         return "the workspace folder " + folder + " does not exist";
     }

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 namespace qv::platform {
 namespace {
+
+std::atomic<bool> gSynced{true};
 
 // The file a path names after following symbolic links, so that a rewrite replaces the file
 // and leaves the link in place. A link that points nowhere names the file it would create.
@@ -106,7 +109,8 @@ FileWriteResult writeFileAtomically(const std::string& path, std::string_view te
         }
         ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
     }
-    ok = ok && writeAllTo(fd, text) && ::fsync(fd) == 0;
+    const bool synced = gSynced.load();
+    ok = ok && writeAllTo(fd, text) && (!synced || ::fsync(fd) == 0);
     int error = errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -124,12 +128,16 @@ FileWriteResult writeFileAtomically(const std::string& path, std::string_view te
     }
     // The rename itself reaches the disk with the folder; a folder that cannot be synced
     // still holds the new file.
-    int folder = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int folder = synced ? ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (folder >= 0) {
         ::fsync(folder);
         ::close(folder);
     }
     return {};
+}
+
+void setWritesSyncedToDisk(bool synced) {
+    gSynced.store(synced);
 }
 
 }  // namespace qv::platform

@@ -23,4 +23,9 @@ struct FileWriteResult {
 // in place), the write fails: a file is never rewritten in place.
 FileWriteResult writeFileAtomically(const std::string& path, std::string_view text);
 
+// Whether writeFileAtomically waits for the disk (the file, then its folder, synced) before it
+// returns; on unless turned off. A program that writes only scratch files it throws away (a
+// fuzz runner, thousands of writes a second) may turn it off: each write is still whole.
+void setWritesSyncedToDisk(bool synced);
+
 }  // namespace qv::platform
