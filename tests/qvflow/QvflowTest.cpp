@@ -102,6 +102,7 @@ TEST_F(QvflowWorkspace, UsageErrorsAndUnusableWorkspacesChangeNothing) {
         {{"--workspace", w, "forward", "--create", "--update"}, "excludes"},
         {{"--workspace", w, "forward", "--no-netlist", "--rules"}, "--rules needs"},
         {{"--workspace", w, "forward", "--overwrite", "sometimes"}, "sometimes"},
+        {{"--workspace", w, "--wait", "-1", "forward"}, "number of seconds"},
         {{"--workspace", w, "backward", "--compare-netlists", "--eco-file", "x.eco"},
          "--eco-file goes with"},
         {{"--workspace", w, "forward", "--config", w + "/missing.cfg"}, "no such file"},

@@ -1,5 +1,6 @@
 #include "FlowCommandLine.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <map>
 
@@ -122,7 +123,13 @@ ParsedCommandLine parseFlowCommandLine(int argc, char** argv) {
     app.add_option("--wait", waitSeconds,
                    "when another program has the workspace, wait up to SECONDS for it "
                    "(default: refuse at once)")
-        ->check(CLI::NonNegativeNumber)
+        ->check([](const std::string& text) {
+            char* end = nullptr;
+            double seconds = std::strtod(text.c_str(), &end);
+            return end != text.c_str() && *end == '\0' && seconds >= 0
+                       ? std::string()
+                       : "takes a number of seconds, 0 or more, not " + text;
+        })
         ->option_text("SECONDS");
 
     // forward

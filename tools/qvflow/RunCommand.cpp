@@ -1,6 +1,7 @@
 // forward, library-parts, backward and compare: the program's own start-up, sheet and
 // Documents page on a workspace, with the choices of the command line.
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -247,7 +248,9 @@ bool absoluteFile(std::optional<std::string>& path, const char* what, bool mustE
 // Takes the workspace's lock, waiting as long as --wait says. False when it is not had (the
 // reason told).
 bool lockWorkspace(workspace::WorkspaceLock& lock, const FlowRequest& request, FlowIo& io) {
-    const auto wait = std::chrono::milliseconds(static_cast<long long>(request.waitSeconds * 1000));
+    // A wait of more than a year is as good as waiting for ever.
+    const double seconds = std::min(request.waitSeconds, 366.0 * 24 * 3600);
+    const auto wait = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
     std::string error;
     auto waiting = [&io](const std::string& text) {
         io.err << "qvflow: " << text << "; waiting for it\n";
