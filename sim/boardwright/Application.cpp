@@ -157,8 +157,7 @@ Application::Application(std::string programPath)
       dispatch_(makeApplicationObject(link_)),
       events_(automation::makeObject<automation::EventSource>(kApplicationEventsIid)) {
     if (!programPath_.empty()) {
-        saveAsDirectory =
-            platform::Profile(configurationPath()).read("directories", "FileDir").value_or("");
+        saveAsDirectory = directory("FileDir");
     }
 }
 
@@ -206,13 +205,21 @@ std::string Application::configurationPath() const {
     return platform::makePath(parts.drive, parts.dir, parts.base, ".ini");
 }
 
-std::string Application::cataloguePath() const {
-    std::string configuration = configurationPath();
+std::string Application::directory(const char* key) const {
+    const std::string configuration = configurationPath();
     if (configuration.empty()) {
         return {};
     }
-    std::string systemDir =
-        platform::Profile(configuration).read("directories", "SystemDir").value_or("");
+    // A relative directory is kept from the configuration file's folder, so that the
+    // installation can be moved whole.
+    platform::PathParts parts = platform::splitPath(configuration);
+    return platform::resolveStoredPath(
+        parts.drive + parts.dir,
+        platform::Profile(configuration).read("directories", key).value_or(""));
+}
+
+std::string Application::cataloguePath() const {
+    std::string systemDir = directory("SystemDir");
     if (systemDir.empty()) {
         return {};
     }

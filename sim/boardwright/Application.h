@@ -144,6 +144,9 @@ class Application {
     const std::string& programPath() const { return programPath_; }
     // The configuration file beside the program.
     std::string configurationPath() const;
+    // A directory of the configuration file's [directories] section; a relative one is taken
+    // from the file's folder. Empty when not set.
+    std::string directory(const char* key) const;
     // The message catalogue in the configuration file's [directories] SystemDir.
     std::string cataloguePath() const;
     // A text of that catalogue, read afresh; nullopt when it has none.

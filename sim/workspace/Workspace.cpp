@@ -8,10 +8,13 @@
 
 #include "boardwright/BoardSaving.h"
 #include "designdata/AsciiFile.h"
+#include "platform/AtomicWrite.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
+#include "workspace/StoredPaths.h"
+#include "workspace/WorkspaceLock.h"
 
 namespace qv::workspace {
 namespace {
@@ -27,17 +30,11 @@ constexpr const char* kPlaceholderScript =
 bool writeText(const std::string& path, const std::string& text, std::string* error) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        *error = "cannot write " + path;
-        return false;
+    platform::FileWriteResult written = platform::writeFileAtomically(path, text);
+    if (!written) {
+        *error = written.error;
     }
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        *error = "cannot write " + path;
-    }
-    return ok;
+    return written.ok;
 }
 
 bool writePlaceholderProgram(const std::string& path, std::string* error) {
@@ -48,28 +45,14 @@ bool writePlaceholderProgram(const std::string& path, std::string* error) {
     return true;
 }
 
-// The layout application's configuration file of a fresh installation.
-std::string layoutConfigurationText(const WorkspacePaths& p) {
-    return "[General]\n"
-           "Editor=\n"
-           "[directories]\n"
-           "SystemDir=" +
-           p.systemDir +
-           "/\n"
-           "UserDir=" +
-           p.layoutFolder +
-           "/user/\n"
-           "FileDir=" +
-           p.boards +
-           "/\n"
-           "CAMDir=" +
-           p.layoutFolder +
-           "/cam/\n"
-           "LibDir=" +
-           p.libDir +
-           "/\n"
-           "VBScriptDir=" +
-           p.layoutFolder + "/scripts/\n";
+// The layout application's configuration file of a fresh installation: its directories are
+// kept relative to its own folder, so the workspace can be copied or moved.
+std::string layoutConfigurationText() {
+    std::string text = "[General]\nEditor=\n[directories]\n";
+    for (const auto& [key, value] : layoutDirectories()) {
+        text += key + "=" + value + "\n";
+    }
+    return text;
 }
 
 bool isEmptyOrMissing(const std::string& folder) {
@@ -101,6 +84,26 @@ WorkspacePaths::WorkspacePaths(const std::string& folder)
     catalogue = systemDir + "/boardwright.mdb";
     libDir = layoutFolder + "/lib";
     boards = root + "/boards";
+    temporary = root + "/tmp";
+    lock = root + "/" + kLockFile;
+}
+
+std::string workspaceProblem(const std::string& folder) {
+    std::error_code ec;
+    fs::file_status status = fs::status(folder, ec);
+    if (ec && ec != std::errc::no_such_file_or_directory) {
+        return "the workspace folder " + folder + " cannot be read: " + ec.message();
+    }
+    if (!fs::exists(status)) {
+        return "the workspace folder " + folder + " does not exist";
+    }
+    if (!fs::is_directory(status)) {
+        return folder + " is not a folder";
+    }
+    if (!platform::fileExists(WorkspacePaths(folder).description)) {
+        return folder + " is not a workspace: it has no " + kWorkspaceFile;
+    }
+    return {};
 }
 
 bool createWorkspace(const std::string& folder, const NewWorkspace& what, std::string* error) {
@@ -112,7 +115,8 @@ bool createWorkspace(const std::string& folder, const NewWorkspace& what, std::s
     }
     WorkspacePaths p(folder);
     std::error_code ec;
-    for (const std::string& dir : {p.windows, p.wdir, p.project, p.systemDir, p.libDir, p.boards}) {
+    for (const std::string& dir :
+         {p.windows, p.wdir, p.project, p.systemDir, p.libDir, p.boards, p.temporary}) {
         fs::create_directories(dir, ec);
         if (ec) {
             *error = "cannot make " + dir + ": " + ec.message();
@@ -134,7 +138,8 @@ bool createWorkspace(const std::string& folder, const NewWorkspace& what, std::s
     }
     if (!writePlaceholderProgram(p.schematicProgram, error) ||
         !writePlaceholderProgram(p.layoutProgram, error) ||
-        !writeText(p.layoutConfiguration, layoutConfigurationText(p), error)) {
+        !writeText(p.layoutConfiguration, layoutConfigurationText(), error) ||
+        !writeText(p.lock, "", error)) {
         return false;
     }
     // A design comes with an empty board of its name, for forward annotation to fill.
@@ -159,11 +164,11 @@ bool Workspace::open(const std::string& folder, std::string* error) {
     std::string ignored;
     error = error ? error : &ignored;
     close();
-    WorkspacePaths p(folder);
-    if (!platform::fileExists(p.description)) {
-        *error = folder + " is not a workspace: it has no " + kWorkspaceFile;
+    if (std::string problem = workspaceProblem(folder); !problem.empty()) {
+        *error = std::move(problem);
         return false;
     }
+    WorkspacePaths p(folder);
     platform::Profile description(p.description);
     std::string project = description.getString("Schematic", "Project", "project");
     p.project = platform::joinPath(p.root, project);
@@ -173,6 +178,15 @@ bool Workspace::open(const std::string& folder, std::string* error) {
     }
     if (!platform::fileExists(p.layoutConfiguration) || !platform::fileExists(p.catalogue)) {
         *error = "the workspace's layout installation in " + p.layoutFolder + " is incomplete";
+        return false;
+    }
+
+    mended_.clear();
+    if (!mendAbsolutePaths(p, &mended_, error)) {
+        return false;
+    }
+    if (!platform::ensureDirectory(p.temporary)) {
+        *error = "cannot make the workspace's temporary folder " + p.temporary;
         return false;
     }
 
@@ -197,6 +211,9 @@ bool Workspace::open(const std::string& folder, std::string* error) {
     setEnvironment("QUORVANE_REGISTRY", p.registry);
     setEnvironment("QUORVANE_WINDIR", p.windows);
     setEnvironment("WDIR", p.wdir);
+    // Temporary files (the compare's ECO among them) stay inside: every workspace has its own
+    // numbered names to use up, and nothing of it lands in a folder shared with others.
+    setEnvironment("TMPDIR", p.temporary);
     paths_ = p;
 
     // The editor reports its project folder with a closing separator, so that a file name

@@ -36,7 +36,13 @@ struct WorkspacePaths {
     std::string catalogue;
     std::string libDir;
     std::string boards;
+    std::string temporary;  // tmp/: the temporary folder ($TMPDIR) while it is open
+    std::string lock;       // workspace.lock (WorkspaceLock.h)
 };
+
+// Why `folder` cannot be opened as a workspace ("the workspace folder DIR does not exist",
+// "DIR is not a folder", "DIR is not a workspace: it has no workspace.ini"), or empty.
+std::string workspaceProblem(const std::string& folder);
 
 // What a new workspace starts with.
 struct NewWorkspace {
@@ -56,11 +62,16 @@ class Workspace {
     Workspace(const Workspace&) = delete;
     Workspace& operator=(const Workspace&) = delete;
 
-    // Opens the workspace in `folder`: $QUORVANE_REGISTRY, $QUORVANE_WINDIR and $WDIR point
-    // into it, the tools are installed and the active project published, and the tools marked
-    // running are started with their documents. False, with the reason, when the folder is not
-    // a usable workspace (nothing is changed then).
+    // Opens the workspace in `folder`: $QUORVANE_REGISTRY, $QUORVANE_WINDIR, $WDIR and
+    // $TMPDIR point into it, the tools are installed and the active project published, and the
+    // tools marked running are started with their documents. A workspace whose files still
+    // hold absolute paths into the folder it was made in has them made relative first
+    // (mendedPaths() then says so). False, with the reason, when the folder is not a usable
+    // workspace (nothing is changed then). The caller holds the workspace's lock
+    // (WorkspaceLock.h) while it is open.
     bool open(const std::string& folder, std::string* error);
+    // What opening mended in the workspace's files (empty: nothing).
+    const std::string& mendedPaths() const { return mended_; }
     // Stops the tools and gives the environment back as it was.
     void close();
     // Before the program that hosts the tools ends them: each asks, as its own program asks
@@ -78,6 +89,7 @@ class Workspace {
 
     std::optional<WorkspacePaths> paths_;
     std::map<std::string, std::optional<std::string>> savedEnvironment_;
+    std::string mended_;
     viewdraw::ViewDrawHost schematic_;
     boardwright::BoardwrightHost layout_;
 };

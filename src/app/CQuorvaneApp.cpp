@@ -72,8 +72,8 @@ std::string QuorvaneUsage() {
            "in $QUORVANE_WINDIR (or $XDG_CONFIG_HOME/quorvane). Exit status: 0 after the main\n"
            "window closed, 1 when start-up stopped early (no layout configuration file or no\n"
            "message catalogue; the message says which), 2 when --workspace names no usable\n"
-           "workspace, --screenshots no usable folder, or there is no display to show the\n"
-           "window on (and no --screenshots).\n";
+           "workspace or one that another program has open, --screenshots no usable folder,\n"
+           "or there is no display to show the window on (and no --screenshots).\n";
 }
 
 std::string LocateSettingsFile(const std::string& programPath) {
@@ -190,7 +190,7 @@ CQuorvaneApp& App() {
 }
 
 bool CQuorvaneApp::setLibraryName(std::string_view name) {
-    if (name.size() > kLibraryNameMax) {
+    if (shell::SettingsPathToStored(name).size() > kLibraryNameMax) {
         return false;
     }
     libraryName_ = std::string(name);
@@ -217,7 +217,8 @@ void CQuorvaneApp::LoadSettings() {
                 }
                 break;
             case Setting::LibraryName: {
-                std::string library = file.getString(s.section, s.key, s.textDefault);
+                std::string library =
+                    shell::SettingsPathFromStored(file.getString(s.section, s.key, s.textDefault));
                 libraryNameRefused_ = false;
                 if (!setLibraryName(library)) {
                     libraryName_.clear();
@@ -245,6 +246,8 @@ bool CQuorvaneApp::SaveSettings() const {
             value = std::to_string(this->*s.number);
         } else if (s.kind == Setting::LibraryName && libraryNameRefused_) {
             continue;  // the stored name stays until the user picks another
+        } else if (s.kind == Setting::LibraryName) {
+            value = shell::SettingsPathToStored(libraryName_);
         } else {
             value = this->*s.text;
         }

@@ -118,7 +118,8 @@ class CQuorvaneApp : private schematic_client::SchematicHost,
 
     // The target library for library parts ("Library_Property" / "Library_Name").
     const std::string& libraryName() const { return libraryName_; }
-    // False (and nothing changed) for a name longer than kLibraryNameMax.
+    // False (and nothing changed) for a name longer than kLibraryNameMax as the settings file
+    // keeps it (relative to the file's folder when it lies inside; shell::SettingsPathToStored).
     bool setLibraryName(std::string_view name);
 
     int layoutSelectionInProgress() const override { return layoutSelectionInProgress_; }

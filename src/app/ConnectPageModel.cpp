@@ -62,7 +62,8 @@ platform::Profile settings() {
 ConnectPageModel::ConnectPageModel(CQuorvaneApp& app) : app_(app) {}
 
 void ConnectPageModel::initialize() {
-    configuration = settings().getString(kDocumentsSection, "Fwd_Bck_Configuration_Document", "");
+    configuration = shell::SettingsPathFromStored(
+        settings().getString(kDocumentsSection, "Fwd_Bck_Configuration_Document", ""));
     layout.text.clear();
     schematic.text.clear();
 }
@@ -184,7 +185,8 @@ void ConnectPageModel::onBrowse(DocumentField field) {
                                                            : &configuration;
     std::string initial = boxText(*box);
     if (initial.empty()) {
-        initial = boxText(settings().getString(kDocumentsSection, prompt.settingsKey, ""));
+        initial = boxText(shell::SettingsPathFromStored(
+            settings().getString(kDocumentsSection, prompt.settingsKey, "")));
     }
     shell::StdDialog dialog;
     std::string chosen =
@@ -193,7 +195,7 @@ void ConnectPageModel::onBrowse(DocumentField field) {
         return;
     }
     *box = chosen;
-    settings().write(kDocumentsSection, prompt.settingsKey, chosen);
+    settings().write(kDocumentsSection, prompt.settingsKey, shell::SettingsPathToStored(chosen));
     app_.notifyModelChanged();
 }
 

@@ -3,9 +3,11 @@
 // closes it, and the settings are saved.
 //
 // With --workspace DIR it hosts the simulated tools of that workspace in this process, keeps
-// everything inside the folder (the registry, the Windows directory and the settings file),
-// and opens a window for each tool beside the sheet. When the sheet closes, the tools end with
-// the program, each asking first whether to save what changed in it.
+// everything inside the folder (the registry, the Windows directory, the settings file and the
+// temporary folder), and opens a window for each tool beside the sheet. It holds the
+// workspace's lock while it runs: a workspace another program has is refused (exit status 2).
+// When the sheet closes, the tools end with the program, each asking first whether to save
+// what changed in it.
 //
 // With --screenshots DIR nothing waits for a person: once the sheet is up, a picture of each
 // of its pages and of each tool window is saved in DIR (printed one a line: the path, two
@@ -39,6 +41,7 @@
 #include "windows/LayoutToolWindow.h"
 #include "windows/SchematicToolWindow.h"
 #include "workspace/Workspace.h"
+#include "workspace/WorkspaceLock.h"
 
 namespace {
 
@@ -141,13 +144,19 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
 
+    // The lock outlives the workspace: it is released only once the workspace is closed.
+    qv::workspace::WorkspaceLock workspaceLock;
     qv::workspace::Workspace workspace;
     qv::app::StartupOptions options;
     if (workspaceFolder) {
         std::string error;
-        if (!workspace.open(*workspaceFolder, &error)) {
+        if (!workspaceLock.acquire(*workspaceFolder, {}, &error) ||
+            !workspace.open(*workspaceFolder, &error)) {
             std::fprintf(stderr, "quorvane: %s\n", error.c_str());
             return 2;
+        }
+        if (!workspace.mendedPaths().empty()) {
+            std::fprintf(stderr, "quorvane: %s\n", workspace.mendedPaths().c_str());
         }
         options.settingsFile = workspace.paths().settings;
     }

@@ -279,6 +279,7 @@ int LibrarySet::LoadLibraryList() {
         if (value.empty() || !parseLibraryListValue(value, record)) {
             break;
         }
+        record.folder = shell::LayoutPathFromStored(record.folder);
         found.push_back(record);
     }
     for (const LibraryRecord& record : found) {
@@ -291,8 +292,10 @@ int LibrarySet::LoadLibraryList() {
 int LibrarySet::WriteLibraryList() {
     const std::string section = libraryListSection();
     for (int place = 0; place < count_; ++place) {
+        LibraryRecord stored = slots_[place].record;
+        stored.folder = shell::LayoutPathToStored(stored.folder);
         shell::WriteLayoutSetting(section, libraryListKey(place + 1),
-                                  formatLibraryListValue(slots_[place].record));
+                                  formatLibraryListValue(stored));
     }
     for (int number = count_ + 1; number <= kMaxLibraries; ++number) {
         shell::WriteLayoutSetting(section, libraryListKey(number), std::nullopt);

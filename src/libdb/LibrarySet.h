@@ -63,9 +63,11 @@ class LibrarySet {
     LibrarySet(const LibrarySet&) = delete;
     LibrarySet& operator=(const LibrarySet&) = delete;
 
-    // Reads the list from the layout configuration file; the number of libraries.
+    // Reads the list from the layout configuration file; the number of libraries. A folder
+    // kept relative is taken from the file's folder (shell::LayoutPathFromStored).
     int LoadLibraryList();
-    // Writes the list back, deleting the keys after the last library; 0.
+    // Writes the list back, deleting the keys after the last library; 0. A folder inside the
+    // configuration file's folder is kept relative to it.
     int WriteLibraryList();
 
     // Opens every search-enabled library; 0, or -2 after a warning naming the failures.

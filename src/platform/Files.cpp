@@ -9,6 +9,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/AtomicWrite.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 
@@ -108,10 +109,7 @@ bool readFile(const std::string& path, std::string& out) {
 }
 
 bool writeFile(const std::string& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    return !out.fail();
+    return static_cast<bool>(writeFileAtomically(path, text));
 }
 
 std::string searchFile(std::string_view name) {

@@ -26,11 +26,13 @@ bool setCurrentDirectory(const std::string& path);
 
 // Reads a whole file; false when it cannot be opened or read.
 bool readFile(const std::string& path, std::string& out);
-// Writes `text` as the whole file, replacing it; false when it could not be written.
+// Writes `text` as the whole file, replacing it atomically (writeFileAtomically,
+// AtomicWrite.h); false, the file as it was, when it could not be written.
 bool writeFile(const std::string& path, std::string_view text);
 
 // The full path of `name` found in the program's folder, the current folder, the Windows
-// directory stand-in, then each folder of PATH; empty when not found. A name with a folder part is only checked as it stands.
+// directory stand-in, then each folder of PATH; empty when not found. A name with a folder part is
+// only checked as it stands.
 std::string searchFile(std::string_view name);
 
 }  // namespace qv::platform

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <climits>
+#include <filesystem>
 #include <vector>
 
 namespace qv::platform {
@@ -65,6 +66,39 @@ std::string joinPath(std::string_view a, std::string_view b) {
         out += b;
     }
     return out;
+}
+
+bool isAbsolutePath(std::string_view path) {
+    return !path.empty() && (isSeparator(path.front()) || !splitPath(path).drive.empty());
+}
+
+namespace {
+std::string normalFolder(std::string_view folder) {
+    std::string out = std::filesystem::path(folder).lexically_normal().string();
+    if (out.empty() || out.back() != '/') {
+        out += '/';
+    }
+    return out;
+}
+}  // namespace
+
+std::string resolveStoredPath(std::string_view folder, std::string_view stored) {
+    if (stored.empty() || isAbsolutePath(stored) || folder.empty()) {
+        return std::string(stored);
+    }
+    return std::filesystem::path(joinPath(folder, stored)).lexically_normal().string();
+}
+
+std::string storedPath(std::string_view folder, std::string_view path) {
+    if (!isAbsolutePath(path) || !isAbsolutePath(folder)) {
+        return std::string(path);
+    }
+    const std::string inside = normalFolder(folder);
+    const std::string normal = std::filesystem::path(path).lexically_normal().string();
+    if (normal.size() > inside.size() && normal.compare(0, inside.size(), inside) == 0) {
+        return normal.substr(inside.size());
+    }
+    return std::string(path);
 }
 
 std::string fileNamePart(std::string_view path) {

@@ -32,6 +32,19 @@ std::string makePath(std::string_view drive, std::string_view dir, std::string_v
 // a + "/" + b, without doubling a separator a already ends with; either may be empty.
 std::string joinPath(std::string_view a, std::string_view b);
 
+// Whether a path stands on its own (a leading separator or drive) rather than being read from
+// some folder.
+bool isAbsolutePath(std::string_view path);
+
+// Paths kept in a file (a settings or configuration file) that point into the folder holding
+// the file are kept relative to that folder, so the folder can be copied or moved whole.
+// resolveStoredPath reads one: a relative path is taken from `folder`, its "." and ".." steps
+// resolved; an empty or absolute one is itself. A closing separator stays.
+std::string resolveStoredPath(std::string_view folder, std::string_view stored);
+// storedPath gives the text to keep for `path`: relative to `folder` when it lies inside it
+// (both absolute), else `path` as it is.
+std::string storedPath(std::string_view folder, std::string_view path);
+
 // The file name part (after the last separator or drive).
 std::string fileNamePart(std::string_view path);
 

@@ -1,12 +1,9 @@
 #include "platform/Profile.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cctype>
-#include <cerrno>
 #include <fstream>
+
+#include "platform/AtomicWrite.h"
 
 namespace qv::platform {
 
@@ -135,46 +132,7 @@ std::size_t findKey(const File& f, const Range& r, std::string_view key) {
     return std::string::npos;
 }
 
-// The file a path names after following symbolic links, so that a rewrite replaces the file
-// and leaves the link in place. A link that points nowhere names the file it would create.
-std::string followLinks(const std::string& path) {
-    std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
-            return current;
-        }
-        std::vector<char> buf(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        ssize_t n = ::readlink(current.c_str(), buf.data(), buf.size());
-        if (n <= 0 || static_cast<std::size_t>(n) >= buf.size()) {
-            return current;
-        }
-        std::string target(buf.data(), static_cast<std::size_t>(n));
-        if (target.front() != '/') {
-            std::size_t slash = current.rfind('/');
-            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) +
-                     target;
-        }
-        current = std::move(target);
-    }
-    return path;  // a loop of links: the open reports it
-}
-
-bool writeAllTo(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-WriteStatus save(const std::string& path, const File& f) {
+WriteResult save(const std::string& path, const File& f) {
     std::string out;
     const char* eol = f.crlf ? "\r\n" : "\n";
     for (const Line& l : f.lines) {
@@ -185,43 +143,11 @@ WriteStatus save(const std::string& path, const File& f) {
         out += t;
         out += eol;
     }
-    // Write a sibling and rename it over the file, so that a failed write never leaves half a
-    // file. The sibling takes the old file's permissions (and, where allowed, its owner).
-    const std::string target = followLinks(path);
-    struct stat old {};
-    const bool existed = ::stat(target.c_str(), &old) == 0;
-    const std::string tmp = target + ".qvtmp" + std::to_string(::getpid());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-        bool ok = true;
-        if (existed) {
-            // The owner first: changing it may clear mode bits that the mode then restores.
-            if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-                ok = ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0 || errno == EPERM;
-            }
-            ok = ok && ::fchmod(fd, old.st_mode & 07777) == 0;
-        }
-        ok = ok && writeAllTo(fd, out);
-        ok = ::close(fd) == 0 && ok;
-        if (!ok) {
-            // Out of room or over a limit: the file itself stays as it was.
-            ::unlink(tmp.c_str());
-            return WriteStatus::Failed;
-        }
-        if (::rename(tmp.c_str(), target.c_str()) == 0) {
-            return WriteStatus::Written;
-        }
-        ::unlink(tmp.c_str());
+    FileWriteResult written = writeFileAtomically(path, out);
+    if (!written) {
+        return {WriteStatus::Failed, std::move(written.error)};
     }
-    // No sibling can be made (a folder we may not create files in) or it cannot replace the
-    // file (a file mounted in place): write the file in place.
-    fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return WriteStatus::Failed;
-    }
-    bool ok = writeAllTo(fd, out);
-    ok = ::close(fd) == 0 && ok;
-    return ok ? WriteStatus::Written : WriteStatus::Failed;
+    return {};
 }
 
 bool holdsNoLineBreak(std::string_view s) {
@@ -320,13 +246,13 @@ bool Profile::canHold(std::string_view section, std::string_view key,
 WriteResult Profile::write(std::string_view section, std::string_view key,
                            std::optional<std::string_view> value) const {
     if (!canHold(section, key, value)) {
-        return {WriteStatus::Refused};
+        return {WriteStatus::Refused, {}};
     }
     File f = load(path_);
     if (!apply(f, section, key, value)) {
-        return {WriteStatus::Written};  // deleting what is not there
+        return {};  // deleting what is not there
     }
-    return {save(path_, f)};
+    return save(path_, f);
 }
 
 WriteResult Profile::writeInt(std::string_view section, std::string_view key, int value) const {
@@ -336,7 +262,7 @@ WriteResult Profile::writeInt(std::string_view section, std::string_view key, in
 WriteResult Profile::writeAll(const std::vector<ProfileEntry>& entries) const {
     for (const ProfileEntry& e : entries) {
         if (!canHold(e.section, e.key, e.value)) {
-            return {WriteStatus::Refused};
+            return {WriteStatus::Refused, {}};
         }
     }
     File f = load(path_);
@@ -345,9 +271,9 @@ WriteResult Profile::writeAll(const std::vector<ProfileEntry>& entries) const {
         changed = apply(f, e.section, e.key, e.value) || changed;
     }
     if (!changed) {
-        return {WriteStatus::Written};
+        return {};
     }
-    return {save(path_, f)};
+    return save(path_, f);
 }
 
 bool Profile::hasSection(std::string_view section) const {

@@ -11,8 +11,9 @@
 //  - a name or value the file cannot hold (a line break anywhere, "=" in a key, a key that
 //    would read as a section or a comment, "]" in a section name) is refused, never written.
 // Every call reads the file afresh, so a change made by another program is seen at once.
-// A rewrite goes through a sibling renamed over the file: a symbolic link stays a link (the
-// file it names is rewritten) and the file keeps its permissions.
+// A rewrite goes through writeFileAtomically (AtomicWrite.h): a symbolic link stays a link (the
+// file it names is rewritten), the file keeps its permissions, and a file that cannot be
+// replaced so is not written at all.
 
 #include <optional>
 #include <string>
@@ -30,6 +31,7 @@ enum class WriteStatus {
 // What a write did; true only when it was written.
 struct WriteResult {
     WriteStatus status = WriteStatus::Written;
+    std::string error;  // Failed: why, naming the file
     explicit operator bool() const { return status == WriteStatus::Written; }
 };
 

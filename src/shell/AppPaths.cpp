@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
 namespace qv::shell {
 namespace {
 
@@ -20,7 +23,23 @@ std::string& netlistConfiguration() {
     return path;
 }
 
+std::string settingsFolder() {
+    if (settingsFile().empty()) {
+        return {};
+    }
+    platform::PathParts parts = platform::splitPath(platform::absolutePath(settingsFile()));
+    return parts.drive + parts.dir;
+}
+
 }  // namespace
+
+std::string SettingsPathFromStored(std::string_view stored) {
+    return platform::resolveStoredPath(settingsFolder(), stored);
+}
+
+std::string SettingsPathToStored(std::string_view path) {
+    return platform::storedPath(settingsFolder(), path);
+}
 
 const std::string& settingsFilePath() {
     return settingsFile();

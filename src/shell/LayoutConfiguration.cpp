@@ -48,7 +48,34 @@ void refuseTooLong(const std::string& what, std::size_t maxLength = kLayoutValue
         kMsgWarning);
 }
 
+// The configuration file's folder, absolute, with its closing separator; empty while no file
+// is known.
+std::string configurationFolder() {
+    const std::string& path = layoutConfigurationPath();
+    if (path.empty()) {
+        return {};
+    }
+    platform::PathParts parts = platform::splitPath(platform::absolutePath(path));
+    return parts.drive + parts.dir;
+}
+
 }  // namespace
+
+std::string LayoutPathFromStored(std::string_view stored) {
+    return platform::resolveStoredPath(configurationFolder(), stored);
+}
+
+std::string LayoutPathToStored(std::string_view path) {
+    const std::string folder = configurationFolder();
+    if (folder.empty() || path.empty()) {
+        return std::string(path);
+    }
+    std::string full(path);
+    if (!platform::isAbsolutePath(full)) {
+        full = platform::absolutePath(full);
+    }
+    return platform::storedPath(folder, full);
+}
 
 std::string LayoutServerKey() {
     return "HKEY_CLASSES_ROOT\\CLSID\\" + std::string(kLayoutClassId) + "\\LocalServer32";
@@ -164,7 +191,7 @@ std::string ResolveLayoutPath(int kind, std::string_view fileName) {
     }
     std::string result;
     if (key) {
-        result = ReadLayoutSetting("directories", key);
+        result = LayoutPathFromStored(ReadLayoutSetting("directories", key));
     }
     if (kind != kDirNone && (result.empty() || !platform::isSeparator(result.back()))) {
         result += '/';

@@ -52,9 +52,19 @@ std::string ReadLayoutSetting(std::string_view section, std::string_view key,
 bool WriteLayoutSetting(std::string_view section, std::string_view key,
                         std::optional<std::string_view> value);
 
+// Paths the configuration file keeps (its directories, the library list's folders) are
+// relative to the file's own folder or absolute, so an installation can be copied or moved
+// whole. LayoutPathFromStored reads one as a path to use (a relative one taken from that
+// folder); LayoutPathToStored gives the text to keep for a path (relative when it lies inside
+// that folder; a relative path is first taken from the current folder). Both leave the text
+// as it is while no configuration file is known.
+std::string LayoutPathFromStored(std::string_view stored);
+std::string LayoutPathToStored(std::string_view path);
+
 // `fileName` itself when it has a drive or directory part; otherwise the directory of `kind`
 // with a separator (none for kDirNone), "bitmap/" for kDirBitmap, then the name. Empty (and
-// the user told) when the result would exceed kLayoutValueMax characters.
+// the user told) when the result would exceed kLayoutValueMax characters. A relative directory
+// is taken from the configuration file's folder (LayoutPathFromStored).
 std::string ResolveLayoutPath(int kind, std::string_view fileName = {});
 
 }  // namespace qv::shell

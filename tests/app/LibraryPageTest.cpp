@@ -123,7 +123,7 @@ TEST_F(LibraryPageTest, NewLibraryMakesTheFilesListsAndRecordsIt) {
     for (const char* ext : {".pt3", ".pd3", ".ld3", ".ln3"}) {
         EXPECT_TRUE(std::filesystem::exists(folder + "mylib" + ext)) << ext;
     }
-    EXPECT_EQ(world.listValue(2), "\"mylib\" \"" + folder + "\" YYY");
+    EXPECT_EQ(world.listValue(2), "\"mylib\" \"mine/\" YYY");  // beside the configuration file
     ASSERT_EQ(page.entries.size(), 2u);
     EXPECT_EQ(page.entries[0].text, folder + "mylib");
     EXPECT_EQ(page.entries[0].fullText, folder + "mylib");

@@ -7,6 +7,7 @@
 
 #include "TestSupport.h"
 #include "app/CQuorvaneApp.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "shell/AppPaths.h"
 #include "support/FakeDesktop.h"
@@ -176,13 +177,21 @@ TEST_F(SettingsTest, EditorFallsBackToLayoutConfigurationThenNotepad) {
 TEST_F(SettingsTest, OverlongLibraryNameIsRefusedButNotLost) {
     const std::string fits(259, 'f');
     const std::string tooLong(260, 'l');
+    // The limit holds for the name as the file keeps it; read, a relative one is taken from
+    // the file's folder.
+    const std::string folder = platform::splitPath(shell::settingsFilePath()).dir;
     writeFile(shell::settingsFilePath(), "[Library_Property]\nLibrary_Name=" + fits + "\n");
     {
         CQuorvaneApp app;
         app.LoadSettings();
-        EXPECT_EQ(app.libraryName(), fits);
+        EXPECT_EQ(app.libraryName(), folder + fits);
         EXPECT_FALSE(app.setLibraryName(tooLong));
-        EXPECT_EQ(app.libraryName(), fits);
+        EXPECT_FALSE(app.setLibraryName(folder + tooLong));
+        EXPECT_EQ(app.libraryName(), folder + fits);
+        ASSERT_TRUE(app.SaveSettings());
+        EXPECT_EQ(
+            platform::Profile(shell::settingsFilePath()).read("Library_Property", "Library_Name"),
+            std::optional<std::string>(fits));
     }
     EXPECT_TRUE(desktop.boxes.empty());
 

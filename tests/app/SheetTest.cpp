@@ -159,7 +159,10 @@ TEST_F(SheetTest, BrowseAndConfigurationCheck) {
     desktop.promptResults.push_back(cfg);
     page.onBrowse(DocumentField::Configuration);
     EXPECT_EQ(page.configuration, cfg);
-    EXPECT_EQ(settings().getString("Documents", "Fwd_Bck_Configuration_Document", ""), cfg);
+    // Kept relative to the settings file's folder, which holds it; read back as the full path.
+    EXPECT_EQ(settings().getString("Documents", "Fwd_Bck_Configuration_Document", ""), "fb.cfg");
+    page.initialize();
+    EXPECT_EQ(page.configuration, cfg);
 
     struct Case {
         std::string box;

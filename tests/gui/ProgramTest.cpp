@@ -2,6 +2,7 @@
 // early, and a workspace whose two tools it hosts, connects and shows.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "support/CommandLineChecks.h"
 #include "support/SchematicWorld.h"
 #include "workspace/Workspace.h"
+#include "workspace/WorkspaceLock.h"
 
 namespace qv::gui {
 namespace {
@@ -175,6 +177,32 @@ TEST(QuorvaneProgram, TourPicturesSayWhatEachShows) {
               "placement: Quorvane's Component Placement page following the board: " + picked +
                   " in its Placed list");
     EXPECT_EQ(captions["compare-message"], "Compare Designs: the message \"No differences found\"");
+}
+
+// One program at a time on a workspace: one that another program holds (here this test) is
+// refused, naming the holder; a folder that does not exist says so.
+TEST(QuorvaneProgram, AWorkspaceInUseOrMissingIsRefused) {
+    TempDir dir;
+    std::string folder = dir.file("world");
+    std::string error;
+    ASSERT_TRUE(workspace::createWorkspace(folder, {"", "", QV_BOARDWRIGHT_MDB}, &error)) << error;
+    workspace::WorkspaceLock held;
+    ASSERT_TRUE(held.acquire(folder, {}, &error)) << error;
+    test::ToolRun r = test::runTool(test::builtProgram("quorvane"),
+                                    {"--workspace", folder, "--screenshots", dir.file("p")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("quorvane: the workspace " + folder + " is in use by process " +
+                         std::to_string(::getpid()) + " (gui_tests)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir.file("p")));
+
+    r = test::runTool(test::builtProgram("quorvane"), {"--workspace", dir.file("nosuch")});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(
+        r.err.find("quorvane: the workspace folder " + dir.file("nosuch") + " does not exist"),
+        std::string::npos)
+        << r.err;
 }
 
 }  // namespace

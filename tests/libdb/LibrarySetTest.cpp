@@ -105,8 +105,17 @@ TEST(LibrarySet, CreateLibraryMakesFourEmptyFilesAndListsIt) {
         EXPECT_EQ(bytes.size(), 24u + 64u * 256u) << path;
         EXPECT_EQ(bytes[0], 3) << "version 3";
     }
-    EXPECT_EQ(world.listValue(1), "\"mylib\" \"" + world.libs + "\" YYN");
+    // The folder lies beside the configuration file: it is kept relative to the file's folder,
+    // and read back as the full path.
+    EXPECT_EQ(world.listValue(1), "\"mylib\" \"libs/\" YYN");
     EXPECT_EQ(GetLibraryFolder(), world.libs);
+    {
+        LibrarySet reread;
+        ASSERT_EQ(reread.LoadLibraryList(), 1);
+        LibraryRecord record;
+        ASSERT_EQ(reread.GetLibrary(0, record), 0);
+        EXPECT_EQ(record.folder, world.libs);
+    }
     EXPECT_EQ(set.CountItems(0, libtext::kPartTypes), 0);
 
     // Again under the same name: the files become empty again, the place stays.

@@ -38,6 +38,41 @@ TEST(Paths, ComposeUsesSlash) {
     EXPECT_EQ(fileNamePart("x\\y/z.txt"), "z.txt");
 }
 
+// Paths kept in a file are read from the file's folder when relative, and kept relative when
+// they lie inside it, so that a folder holding the file and what it names can be moved whole.
+TEST(Paths, StoredPathsAreRelativeToTheFolderOfTheFile) {
+    struct Case {
+        const char* folder;
+        const char* stored;
+        const char* resolved;
+    };
+    const Case read[] = {
+        {"/ws/boardwright/", "lib/", "/ws/boardwright/lib/"},
+        {"/ws/boardwright", "../boards/", "/ws/boards/"},
+        {"/ws/", "boardwright/lib/logic", "/ws/boardwright/lib/logic"},
+        {"/ws/", "./project/./forward.cfg", "/ws/project/forward.cfg"},
+        {"/ws/", "/elsewhere/lib/", "/elsewhere/lib/"},
+        {"/ws/", "D:\\libs\\", "D:\\libs\\"},
+        {"/ws/", "", ""},
+        {"", "lib/", "lib/"},  // no folder known: as it stands
+    };
+    for (const Case& c : read) {
+        EXPECT_EQ(resolveStoredPath(c.folder, c.stored), c.resolved) << c.folder << " " << c.stored;
+    }
+    const Case kept[] = {
+        {"/ws/boardwright/", "/ws/boardwright/lib/", "lib/"},
+        {"/ws", "/ws/boardwright/lib/logic", "boardwright/lib/logic"},
+        {"/ws/", "/ws/x/../project/forward.cfg", "project/forward.cfg"},
+        {"/ws/", "/ws2/project/forward.cfg", "/ws2/project/forward.cfg"},  // a sibling is outside
+        {"/ws/boardwright/", "/ws/boards/", "/ws/boards/"},
+        {"/ws/", "/ws/", "/ws/"},
+        {"/ws/", "relative/already", "relative/already"},
+    };
+    for (const Case& c : kept) {
+        EXPECT_EQ(storedPath(c.folder, c.stored), c.resolved) << c.folder << " " << c.stored;
+    }
+}
+
 TEST(Paths, ExecutableIsKnown) {
     EXPECT_FALSE(executablePath().empty());
     EXPECT_EQ(executableDirectory().back(), '/');

@@ -179,7 +179,9 @@ TEST(Profile, FailedRewriteLeavesTheOldFileWhole) {
     writeFile(path, before);
     {
         test::ScopedFileSizeLimit limit(150);
-        EXPECT_EQ(Profile(path).write("S", "L", std::string(100, 'w')).status, WriteStatus::Failed);
+        WriteResult result = Profile(path).write("S", "L", std::string(100, 'w'));
+        EXPECT_EQ(result.status, WriteStatus::Failed);
+        EXPECT_NE(result.error.find(path), std::string::npos) << result.error;
     }
     EXPECT_EQ(readFile(path), before);
     EXPECT_FALSE(std::filesystem::exists(path + ".qvtmp" + std::to_string(::getpid())));

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "TestSupport.h"
 
 namespace qv::platform {
@@ -22,6 +28,42 @@ TEST(Registry, DefaultValueAndNamedValues) {
               std::optional<std::string>("x"));
     ASSERT_TRUE(reg.remove(key, "Other"));
     EXPECT_EQ(reg.read(key, "Other"), std::nullopt);
+}
+
+// The registry file is replaced whole or not at all: where no new file can be made beside it
+// (a folder its writer may not add files to), the write fails and the file stays as it was,
+// rather than being rewritten in place, where a crash or a full disk would leave half of it.
+TEST(Registry, AFileThatCannotBeReplacedWholeIsNotWritten) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const std::string folder = dir.file("closed");
+    fs::create_directories(folder);
+    const std::string path = folder + "/registry.ini";
+    const std::string before = "[Key]\n@=old\n";
+    test::writeFile(path, before);
+    // Anyone may write the file, nobody but its owner (root) add files to the folder. Every
+    // mode lets root through, so the writer gives root up first.
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            ::_exit(3);
+        }
+        if (::access(path.c_str(), R_OK | W_OK) != 0) {
+            ::_exit(4);  // the file itself must be writable for the test to mean anything
+        }
+        ::_exit(Registry(path).write("Key", "", "new") ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1) << "0: written in place; 3, 4: the test could not be set up";
+    EXPECT_EQ(test::readFile(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
 }
 
 TEST(Registry, LocationsFollowTheEnvironment) {

@@ -1,21 +1,30 @@
 // qvflow run as a user runs it, on workspaces in a scratch folder: usage errors and workspaces
 // it cannot use are refused with exit status 2 and leave every file as it was; a workspace made
-// by init from the example project takes a forward annotation with library parts; a backward
+// by init from the example project takes a forward annotation with library parts, also once
+// copied or moved; a workspace in use by another program is refused or waited for; a backward
 // annotation takes the ECO file given on the command line.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
 #include "designdata/AsciiFile.h"
 #include "designdata/EcoApply.h"
 #include "designdata/EcoFile.h"
+#include "workspace/WorkspaceLock.h"
 
 namespace qv::test {
 namespace {
@@ -94,6 +103,7 @@ TEST_F(QvflowWorkspace, UsageErrorsAndUnusableWorkspacesChangeNothing) {
         {{"--workspace", w, "forward", "--create", "--update"}, "excludes"},
         {{"--workspace", w, "forward", "--no-netlist", "--rules"}, "--rules needs"},
         {{"--workspace", w, "forward", "--overwrite", "sometimes"}, "sometimes"},
+        {{"--workspace", w, "--wait", "-1", "forward"}, "number of seconds"},
         {{"--workspace", w, "backward", "--compare-netlists", "--eco-file", "x.eco"},
          "--eco-file goes with"},
         {{"--workspace", w, "forward", "--config", w + "/missing.cfg"}, "no such file"},
@@ -105,6 +115,9 @@ TEST_F(QvflowWorkspace, UsageErrorsAndUnusableWorkspacesChangeNothing) {
           "--no-library-parts", "--no-rules"},
          "nothing to pass"},
         {{"--workspace", notWorkspace, "forward"}, "is not a workspace"},
+        {{"--workspace", dir.file("nosuch"), "forward"},
+         "the workspace folder " + dir.file("nosuch") + " does not exist"},
+        {{"--workspace", dir.file("nosuch"), "board"}, "does not exist"},
         {{"--workspace", broken, "forward"}, "cannot open board"},
     };
     const Snapshot before = snapshot(dir.path());
@@ -160,6 +173,128 @@ TEST_F(QvflowWorkspace, ForwardCreatesTheBoardAndStoresTheLibraryParts) {
     ASSERT_EQ(printed.exitCode, 0) << describe(printed);
     EXPECT_TRUE(contains(printed.out, "25 components, 18 nets, 11 part types")) << printed.out;
     EXPECT_TRUE(contains(printed.out, "STATE")) << printed.out;
+}
+
+// A workspace is one folder: a copy of it, and the folder moved elsewhere, each work on their
+// own files, and the original is not touched by the copy's command.
+TEST_F(QvflowWorkspace, ACopiedOrMovedWorkspaceUsesItsOwnFiles) {
+    const std::string copy = dir.file("copy");
+    fs::copy(workspace, copy, fs::copy_options::recursive);
+    const Snapshot original = snapshot(workspace);
+    ToolRun run = qvflow({"--workspace", copy, "forward", "--create", "--library-parts"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_TRUE(snapshot(workspace) == original) << "the copy's command changed the original";
+    auto partTypes = [](const std::string& folder) {
+        ToolRun listed =
+            runTool(builtProgram("qvlib"), {"list", folder + "/boardwright/lib/logic.pt3"});
+        EXPECT_EQ(listed.exitCode, 0) << describe(listed);
+        return std::count(listed.out.begin(), listed.out.end(), '\n');
+    };
+    EXPECT_EQ(partTypes(copy), 11);
+    EXPECT_EQ(partTypes(workspace), 0);
+
+    const std::string moved = dir.file("moved");
+    fs::rename(workspace, moved);
+    run = qvflow({"--workspace", moved, "forward", "--create", "--library-parts"});
+    ASSERT_EQ(run.exitCode, 0) << describe(run);
+    EXPECT_EQ(partTypes(moved), 11);
+    EXPECT_TRUE(contains(run.err, "saved " + moved + "/boards/logic.pcb")) << run.err;
+}
+
+// The temporary files of a command (the ECO of a compare that finds differences) go into the
+// workspace's own temporary folder, not the one every program on the machine shares.
+TEST_F(QvflowWorkspace, TemporaryFilesStayInTheWorkspace) {
+    ToolRun forward = forwardCreate();
+    ASSERT_EQ(forward.exitCode, 0) << describe(forward);
+    designdata::AsciiDesign changed = board();
+    designdata::Result<designdata::Eco> eco =
+        designdata::parseEco("*QVECO* V1\nRENPART R7 R70\n*END*\n", "renamed.eco");
+    ASSERT_TRUE(eco) << eco.error();
+    ASSERT_TRUE(designdata::applyEco(changed, eco.value()));
+    writeFile(workspace + "/boards/logic.pcb", designdata::writeBoard(changed));
+
+    const std::string shared = dir.file("shared-tmp");
+    fs::create_directories(shared);
+    ToolRun run;
+    {
+        ScopedEnv temporary("TMPDIR", shared);
+        run = qvflow({"--workspace", workspace, "compare"});
+    }
+    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 3) << describe(run);
+    EXPECT_TRUE(contains(run.out, "shown: ")) << describe(run);  // the differences were found
+    EXPECT_TRUE(fs::is_empty(shared))
+        << "left in the shared temporary folder: " << fs::directory_iterator(shared)->path();
+}
+
+// Another process with the workspace's lock, held until it is killed or `holdFor` is up.
+class LockHolder {
+  public:
+    LockHolder(const std::string& folder, std::chrono::milliseconds holdFor) {
+        int ready[2];
+        EXPECT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(ready[0]);
+            workspace::WorkspaceLock lock;
+            std::string error;
+            const char locked = lock.acquire(folder, {}, &error) ? '1' : '0';
+            [[maybe_unused]] ssize_t told = ::write(ready[1], &locked, 1);
+            std::this_thread::sleep_for(holdFor);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char locked = '0';
+        EXPECT_EQ(::read(ready[0], &locked, 1), 1);
+        ::close(ready[0]);
+        EXPECT_EQ(locked, '1') << "the holder did not get the lock";
+    }
+    ~LockHolder() {
+        if (pid_ > 0) {
+            kill();
+        }
+    }
+    pid_t pid() const { return pid_; }
+    void kill() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// One program at a time on a workspace: a second is refused at once with the holder named, or
+// waits for it with --wait; a holder that is killed leaves no lock behind.
+TEST_F(QvflowWorkspace, ASecondProgramOnTheWorkspaceIsRefusedOrWaits) {
+    using std::chrono::milliseconds;
+    {
+        LockHolder holder(workspace, std::chrono::hours(1));
+        const Snapshot before = snapshot(dir.path());
+        ToolRun refused = forwardCreate();
+        EXPECT_EQ(refused.exitCode, 2) << describe(refused);
+        EXPECT_TRUE(contains(refused.err, "qvflow: the workspace " + workspace +
+                                              " is in use by process " +
+                                              std::to_string(holder.pid()) + " (qvflow_tests)"))
+            << refused.err;
+        EXPECT_TRUE(snapshot(dir.path()) == before) << "a refused command changed the folder";
+        ToolRun waitedOut =
+            qvflow({"--wait", "0.5", "--workspace", workspace, "forward", "--create"});
+        EXPECT_EQ(waitedOut.exitCode, 2) << describe(waitedOut);
+        EXPECT_TRUE(contains(waitedOut.err, "waiting for it")) << waitedOut.err;
+        EXPECT_TRUE(contains(waitedOut.err, "is in use by process")) << waitedOut.err;
+
+        holder.kill();  // the kernel lets go of its lock
+        ToolRun after = forwardCreate();
+        EXPECT_EQ(after.exitCode, 0) << describe(after);
+    }
+    {
+        LockHolder holder(workspace, milliseconds(1500));
+        ToolRun waited = qvflow({"--workspace", workspace, "--wait", "60", "forward", "--update",
+                                 "--no-library-parts"});
+        EXPECT_EQ(waited.exitCode, 0) << describe(waited);
+        EXPECT_TRUE(contains(waited.err, "waiting for it")) << waited.err;
+    }
 }
 
 TEST_F(QvflowWorkspace, BackwardTakesTheEcoFileGivenOnTheCommandLine) {

@@ -1,23 +1,30 @@
 // A workspace made from a schematic project, opened and closed: the environment points into it
-// while it is open, the tools are installed and started as it says, a folder that is not a
-// workspace, or one whose board cannot be opened, is refused without changing anything, and a
-// board changed while it was open is kept when the tools end, if the user says so.
+// while it is open, the tools are installed and started as it says, and a folder that is not
+// a workspace, or one whose board cannot be opened, is refused without changing anything. One
+// program at a time holds its lock; the absolute paths of a workspace made earlier are mended;
+// a board changed while it was open is kept when the tools end, if the user says so.
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "TestSupport.h"
 #include "automation/Runtime.h"
 #include "designdata/AsciiFile.h"
 #include "platform/Files.h"
 #include "platform/Registry.h"
+#include "shell/AppPaths.h"
 #include "shell/LayoutConfiguration.h"
 #include "support/FakeDesktop.h"
 #include "support/ProbeWorld.h"
 #include "support/SchematicWorld.h"
 #include "workspace/Workspace.h"
+#include "workspace/WorkspaceLock.h"
 
 namespace qv::workspace {
 namespace {
@@ -42,6 +49,7 @@ TEST(Workspace, MadeFromAProjectOpenedAndClosed) {
 
     std::string registryBefore = env("QUORVANE_REGISTRY");
     std::string wdirBefore = env("WDIR");
+    std::string temporaryBefore = env("TMPDIR");
     {
         Workspace workspace;
         ASSERT_TRUE(workspace.open(folder, &error)) << error;
@@ -49,6 +57,7 @@ TEST(Workspace, MadeFromAProjectOpenedAndClosed) {
         EXPECT_EQ(env("QUORVANE_REGISTRY"), p.registry);
         EXPECT_EQ(env("QUORVANE_WINDIR"), p.windows);
         EXPECT_EQ(env("WDIR"), p.wdir);
+        EXPECT_EQ(platform::temporaryDirectory(), p.temporary + "/");
 
         platform::Registry registry;
         EXPECT_EQ(registry.read(viewdraw::kProjectKey, viewdraw::kProjectValue), p.project + "/");
@@ -65,19 +74,145 @@ TEST(Workspace, MadeFromAProjectOpenedAndClosed) {
     }
     EXPECT_EQ(env("QUORVANE_REGISTRY"), registryBefore);
     EXPECT_EQ(env("WDIR"), wdirBefore);
+    EXPECT_EQ(env("TMPDIR"), temporaryBefore);
     EXPECT_FALSE(automation::activeObjectTable().getActiveObject(viewdraw::kClassId));
 }
 
 TEST(Workspace, AFolderThatIsNotAWorkspaceIsRefused) {
     test::TempDir dir;
+    test::writeFile(dir.file("file"), "kept\n");
+    struct Case {
+        std::string folder;
+        std::string told;
+    };
+    const Case cases[] = {
+        {dir.file("nosuch"), "the workspace folder " + dir.file("nosuch") + " does not exist"},
+        {dir.file("file"), dir.file("file") + " is not a folder"},
+        {dir.path(), dir.path() + " is not a workspace: it has no workspace.ini"},
+    };
     std::string before = env("QUORVANE_REGISTRY");
-    Workspace workspace;
-    std::string error;
-    EXPECT_FALSE(workspace.open(dir.path(), &error));
-    EXPECT_NE(error.find("is not a workspace"), std::string::npos);
-    EXPECT_FALSE(workspace.isOpen());
+    for (const Case& c : cases) {
+        Workspace workspace;
+        std::string error;
+        EXPECT_FALSE(workspace.open(c.folder, &error));
+        EXPECT_EQ(error, c.told);
+        EXPECT_FALSE(workspace.isOpen());
+        WorkspaceLock lock;
+        EXPECT_FALSE(lock.acquire(c.folder, {}, &error));
+        EXPECT_EQ(error, c.told);
+        EXPECT_FALSE(lock.wasInUse());
+    }
     EXPECT_EQ(env("QUORVANE_REGISTRY"), before);
-    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+// Two holders of the lock conflict even inside one process (the lock belongs to the open
+// file, not to the process), so one test plays both programs.
+TEST(Workspace, OneProgramAtATime) {
+    using std::chrono::milliseconds;
+    test::TempDir dir;
+    std::string folder = dir.file("world");
+    std::string error;
+    ASSERT_TRUE(createWorkspace(folder, {"", "", QV_BOARDWRIGHT_MDB}, &error)) << error;
+    const std::string inUse = "the workspace " + folder + " is in use by process " +
+                              std::to_string(::getpid()) + " (workspace_tests)";
+
+    WorkspaceLock first;
+    ASSERT_TRUE(first.acquire(folder, {}, &error)) << error;
+    WorkspaceLock second;
+    EXPECT_FALSE(second.acquire(folder, {}, &error));
+    EXPECT_EQ(error, inUse);
+    EXPECT_TRUE(second.wasInUse());
+
+    // A wait that runs out fails the same way; one that sees the holder go gets the lock.
+    int told = 0;
+    auto waiting = [&](const std::string& text) {
+        EXPECT_EQ(text, inUse);
+        ++told;
+    };
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(second.acquire(folder, milliseconds(300), &error, waiting));
+    EXPECT_EQ(error, inUse);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, milliseconds(300));
+    EXPECT_EQ(told, 1);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(milliseconds(200));
+        first.release();
+    });
+    EXPECT_TRUE(second.acquire(folder, milliseconds(10000), &error, waiting)) << error;
+    releaser.join();
+    EXPECT_TRUE(second.held());
+    EXPECT_FALSE(first.acquire(folder, {}, &error));
+
+    // Released, the lock file is empty again: the folder reads as it did before.
+    second.release();
+    EXPECT_EQ(test::readFile(folder + "/workspace.lock"), "");
+}
+
+// A workspace made when the layout configuration file and the settings file kept absolute
+// paths, then copied: opening the copy makes the paths into the folder it was made in relative,
+// so the copy uses its own files; a path that leads elsewhere, and the original, stay as they
+// were.
+TEST(Workspace, AbsolutePathsOfAnEarlierWorkspaceAreMendedWhenItIsOpened) {
+    namespace fs = std::filesystem;
+    test::TempDir dir;
+    const std::string old = dir.file("old");
+    std::string error;
+    ASSERT_TRUE(createWorkspace(old, {"", "", QV_BOARDWRIGHT_MDB}, &error)) << error;
+    const std::string earlierConfiguration =
+        "[General]\nEditor=\n[directories]\nSystemDir=" + old +
+        "/boardwright/system/\nUserDir=" + old + "/boardwright/user/\nFileDir=" + old +
+        "/boards/\nCAMDir=" + old + "/boardwright/cam/\nLibDir=" + old +
+        "/boardwright/lib/\nVBScriptDir=" + old +
+        "/boardwright/scripts/\n\n[Libraries]\nLib1=\"logic\" \"" + old +
+        "/boardwright/lib/\" YYY\nLib2=\"shared\" \"/opt/libs/\" YNY\n";
+    const std::string earlierSettings = "[Library_Property]\nLibrary_Name=" + old +
+                                        "/boardwright/lib/logic\n\n[Documents]\n"
+                                        "Fwd_Bck_Configuration_Document=" +
+                                        old + "/project/forward.cfg\nViewDraw_Document=/opt/x.1\n";
+    test::writeFile(old + "/boardwright/boardwright.ini", earlierConfiguration);
+    test::writeFile(old + "/quorvane.ini", earlierSettings);
+    const std::string copy = dir.file("copy");
+    fs::copy(old, copy, fs::copy_options::recursive);
+
+    {
+        Workspace workspace;
+        ASSERT_TRUE(workspace.open(copy, &error)) << error;
+        EXPECT_NE(workspace.mendedPaths().find(old), std::string::npos) << workspace.mendedPaths();
+        shell::setLayoutConfigurationPath(workspace.paths().layoutConfiguration);
+        EXPECT_EQ(shell::ResolveLayoutPath(shell::kDirLibrary), copy + "/boardwright/lib/");
+        shell::setLayoutConfigurationPath({});
+        boardwright::Application* application = workspace.layoutHost().running();
+        ASSERT_NE(application, nullptr);
+        EXPECT_EQ(application->cataloguePath(), copy + "/boardwright/system/boardwright.mdb");
+    }
+    EXPECT_EQ(test::readFile(copy + "/boardwright/boardwright.ini"),
+              "[General]\nEditor=\n[directories]\nSystemDir=system/\nUserDir=user/\n"
+              "FileDir=../boards/\nCAMDir=cam/\nLibDir=lib/\nVBScriptDir=scripts/\n\n"
+              "[Libraries]\nLib1=\"logic\" \"lib/\" YYY\nLib2=\"shared\" \"/opt/libs/\" YNY\n");
+    EXPECT_EQ(test::readFile(copy + "/quorvane.ini"),
+              "[Library_Property]\nLibrary_Name=boardwright/lib/logic\n\n[Documents]\n"
+              "Fwd_Bck_Configuration_Document=project/forward.cfg\nViewDraw_Document=/opt/x.1\n");
+    EXPECT_EQ(test::readFile(old + "/boardwright/boardwright.ini"), earlierConfiguration);
+    EXPECT_EQ(test::readFile(old + "/quorvane.ini"), earlierSettings);
+
+    // Directories that are not all where the earlier init put them were chosen by someone:
+    // nothing is mended.
+    const std::string chosen = dir.file("chosen");
+    fs::copy(old, chosen, fs::copy_options::recursive);
+    std::string custom = earlierConfiguration;
+    const std::string userDir = old + "/boardwright/user/";
+    custom.replace(custom.find(userDir), userDir.size(), "/home/u/bw/");
+    test::writeFile(chosen + "/boardwright/boardwright.ini", custom);
+    {
+        Workspace workspace;
+        ASSERT_TRUE(workspace.open(chosen, &error)) << error;
+        EXPECT_EQ(workspace.mendedPaths(), "");
+    }
+    EXPECT_EQ(test::readFile(chosen + "/boardwright/boardwright.ini"), custom);
+    EXPECT_EQ(test::readFile(chosen + "/quorvane.ini"), earlierSettings);
 }
 
 // The registry entries are written before the tools open their documents; a board the layout

@@ -50,9 +50,9 @@ int runBoardCommand(const FlowRequest& request, FlowIo& io) {
         path = platform::absolutePath(*request.board);
     } else {
         workspace::WorkspacePaths paths(request.workspace);
-        if (!platform::fileExists(paths.description)) {
-            io.err << "qvflow board: " << request.workspace << " is not a workspace: it has no "
-                   << workspace::kWorkspaceFile << '\n';
+        if (std::string problem = workspace::workspaceProblem(request.workspace);
+            !problem.empty()) {
+            io.err << "qvflow board: " << problem << '\n';
             return kExitRefused;
         }
         std::string board = platform::Profile(paths.description).getString("Layout", "Board", "");

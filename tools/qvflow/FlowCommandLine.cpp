@@ -1,5 +1,6 @@
 #include "FlowCommandLine.h"
 
+#include <cstdlib>
 #include <iostream>
 #include <map>
 
@@ -118,6 +119,18 @@ ParsedCommandLine parseFlowCommandLine(int argc, char** argv) {
     app.fallthrough();
     std::string workspace;
     app.add_option("--workspace", workspace, "the workspace folder")->required();
+    double waitSeconds = 0;
+    app.add_option("--wait", waitSeconds,
+                   "when another program has the workspace, wait up to SECONDS for it "
+                   "(default: refuse at once)")
+        ->check([](const std::string& text) {
+            char* end = nullptr;
+            double seconds = std::strtod(text.c_str(), &end);
+            return end != text.c_str() && *end == '\0' && seconds >= 0
+                       ? std::string()
+                       : "takes a number of seconds, 0 or more, not " + text;
+        })
+        ->option_text("SECONDS");
 
     // forward
     CLI::App* forward = app.add_subcommand(
@@ -205,6 +218,7 @@ ParsedCommandLine parseFlowCommandLine(int argc, char** argv) {
 
     FlowRequest request = initRequest;
     request.workspace = workspace;
+    request.waitSeconds = waitSeconds;
     auto usageError = [&](const std::string& text) {
         std::cerr << "qvflow: " << text << " (see qvflow --help)\n";
         parsed.exitStatus = kExitRefused;

@@ -13,7 +13,7 @@ namespace qv::qvflow {
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;   // the workflow reported a failure
 inline constexpr int kExitRefused = 2;  // bad usage, or a workspace that cannot be used
-                                        // (nothing in it changed)
+                                        // or is in use (nothing in it changed)
 
 enum class Command { Forward, LibraryParts, Backward, Compare, Init, Board };
 
@@ -22,6 +22,7 @@ enum class Answer { Yes, No, Cancel };
 
 struct FlowRequest {
     std::string workspace;
+    double waitSeconds = 0;  // how long to wait for a workspace in use by another program
     Command command = Command::Forward;
 
     // Forward annotation ("Forward Annotation" dialog and the Library page's settings).

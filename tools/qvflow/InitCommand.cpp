@@ -170,11 +170,14 @@ int runInitCommand(const FlowRequest& request, FlowIo& io) {
         removeMade(folder, existed);
         return refused(libraryProblem);
     }
+    // Kept relative to the workspace, which holds the settings file, so that a copy of the
+    // workspace names its own library and configuration file.
     std::vector<platform::ProfileEntry> settings = {
-        {"Library_Property", "Library_Name", paths.libDir + "/" + library}};
+        {"Library_Property", "Library_Name",
+         platform::storedPath(paths.root, paths.libDir + "/" + library)}};
     if (!configuration.empty()) {
-        settings.push_back(
-            {"Documents", "Fwd_Bck_Configuration_Document", paths.project + "/" + configuration});
+        settings.push_back({"Documents", "Fwd_Bck_Configuration_Document",
+                            platform::storedPath(paths.root, paths.project + "/" + configuration)});
     }
     if (!platform::Profile(paths.settings).writeAll(settings)) {
         removeMade(folder, existed);

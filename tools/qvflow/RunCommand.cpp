@@ -1,6 +1,8 @@
 // forward, library-parts, backward and compare: the program's own start-up, sheet and
 // Documents page on a workspace, with the choices of the command line.
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -16,6 +18,7 @@
 #include "platform/Profile.h"
 #include "shell/AppPaths.h"
 #include "workspace/Workspace.h"
+#include "workspace/WorkspaceLock.h"
 
 namespace qv::qvflow {
 
@@ -150,7 +153,8 @@ class SheetRun {
             app_.SaveSettings();
             if (request_.configuration) {
                 platform::Profile(shell::settingsFilePath())
-                    .write("Documents", "Fwd_Bck_Configuration_Document", *request_.configuration);
+                    .write("Documents", "Fwd_Bck_Configuration_Document",
+                           shell::SettingsPathToStored(*request_.configuration));
             }
         }
         io_.err << "qvflow: " << commandName(request_.command)
@@ -245,6 +249,31 @@ bool absoluteFile(std::optional<std::string>& path, const char* what, bool mustE
     return true;
 }
 
+// Takes the workspace's lock, waiting as long as --wait says. False when it is not had (the
+// reason told).
+bool lockWorkspace(workspace::WorkspaceLock& lock, const FlowRequest& request, FlowIo& io) {
+    // A wait of more than a year is as good as waiting for ever.
+    const double seconds = std::min(request.waitSeconds, 366.0 * 24 * 3600);
+    const auto wait = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    std::string error;
+    auto waiting = [&io](const std::string& text) {
+        io.err << "qvflow: " << text << "; waiting for it\n";
+    };
+    if (lock.acquire(request.workspace, wait, &error, waiting)) {
+        return true;
+    }
+    io.err << "qvflow: " << error;
+    if (lock.wasInUse()) {
+        if (request.waitSeconds > 0) {
+            io.err << " (waited " << request.waitSeconds << " s)";
+        } else {
+            io.err << "; --wait SECONDS waits for it";
+        }
+    }
+    io.err << '\n';
+    return false;
+}
+
 // What a refused run takes back: the registry file as it was (or none), and a board file the
 // run made.
 class RefusalUndo {
@@ -280,9 +309,22 @@ class RefusalUndo {
 
 int runWorkflowCommand(const FlowRequest& given, FlowIo& io) {
     FlowRequest request = given;
+    // A target library given with its folder is compared with the library list's folders,
+    // which are absolute once read.
+    if (request.library && !platform::splitPath(*request.library).dir.empty()) {
+        request.library =
+            platform::resolveStoredPath(platform::currentDirectory(), *request.library);
+    }
     if (!absoluteFile(request.configuration, "--config", true, io) ||
         !absoluteFile(request.ecoFile, "--eco-file", true, io) ||
         !absoluteFile(request.board, "--board", false, io)) {
+        return kExitRefused;
+    }
+
+    // One program at a time on a workspace: the tools it hosts, its registry and its files
+    // are this run's until it ends.
+    workspace::WorkspaceLock lock;
+    if (!lockWorkspace(lock, request, io)) {
         return kExitRefused;
     }
 
@@ -296,6 +338,9 @@ int runWorkflowCommand(const FlowRequest& given, FlowIo& io) {
     if (!workspace.open(request.workspace, &error)) {
         io.err << "qvflow: " << error << '\n';
         return kExitRefused;
+    }
+    if (!workspace.mendedPaths().empty()) {
+        io.err << "qvflow: " << workspace.mendedPaths() << '\n';
     }
 
     // Giving the ECO file to use says yes to the question whether to use one.
