@@ -16,6 +16,7 @@
 #include "libtext/MessageText.h"
 #include "platform/Files.h"
 #include "platform/InstallLayout.h"
+#include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "sectionfile/LibFile.h"
 #include "shell/AppPaths.h"
