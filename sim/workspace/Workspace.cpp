@@ -63,6 +63,24 @@ bool isEmptyOrMissing(const std::string& folder) {
     return fs::is_directory(folder, ec) && fs::is_empty(folder, ec);
 }
 
+// Removes everything inside `folder`, which stays.
+bool emptyFolder(const std::string& folder, std::string* error) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        fs::remove_all(it->path(), ec);
+        if (ec) {
+            *error = "cannot remove " + it->path().string() + " from the workspace's temporary " +
+                     "folder: " + ec.message();
+            return false;
+        }
+    }
+    if (ec) {
+        *error = "cannot read the workspace's temporary folder " + folder + ": " + ec.message();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 WorkspacePaths::WorkspacePaths(const std::string& folder)
@@ -187,6 +205,11 @@ bool Workspace::open(const std::string& folder, std::string* error) {
     }
     if (!platform::ensureDirectory(p.temporary)) {
         *error = "cannot make the workspace's temporary folder " + p.temporary;
+        return false;
+    }
+    // What an earlier command left there (the ECO files a compare showed) has been seen by
+    // now; under the lock nobody else is using them, so the numbered names are free again.
+    if (!emptyFolder(p.temporary, error)) {
         return false;
     }
 

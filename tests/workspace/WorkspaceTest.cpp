@@ -78,6 +78,23 @@ TEST(Workspace, MadeFromAProjectOpenedAndClosed) {
     EXPECT_FALSE(automation::activeObjectTable().getActiveObject(viewdraw::kClassId));
 }
 
+// The temporary files an earlier command left (a compare's ECO that was shown) are gone when
+// the workspace is opened again, so the numbered names never run out.
+TEST(Workspace, OpeningEmptiesItsTemporaryFolder) {
+    test::TempDir dir;
+    std::string folder = dir.file("world");
+    std::string error;
+    ASSERT_TRUE(createWorkspace(folder, {"", "", QV_BOARDWRIGHT_MDB}, &error)) << error;
+    std::filesystem::create_directories(folder + "/tmp/left/over");
+    test::writeFile(folder + "/tmp/QRVANE01.eco", "*ECO*\n");
+    test::writeFile(folder + "/tmp/left/over/x", "x");
+
+    Workspace workspace;
+    ASSERT_TRUE(workspace.open(folder, &error)) << error;
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/tmp"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder + "/tmp"));
+}
+
 TEST(Workspace, AFolderThatIsNotAWorkspaceIsRefused) {
     test::TempDir dir;
     test::writeFile(dir.file("file"), "kept\n");
