@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/AnnotationDialogs.h"
 #include "app/CQuorvaneApp.h"
@@ -186,6 +189,40 @@ TEST_F(AnnotationWindowTest, ForwardFromTheDocumentsPageEndsWithEveryRowChecked)
     // The netlister wrote the cross reference: the cross-probing pages are there.
     QCoreApplication::processEvents();
     EXPECT_EQ(window.tabs()->count(), 4);
+}
+
+// The progress window's rows share its height evenly, each text beside its mark at one
+// place; a text longer than the window widens it.
+TEST(ProcessIndicator, RowsFillTheWindowAndLineUp) {
+    ProcessIndicatorDlg window;
+    const std::string longText(120, 'x');
+    for (int row = 0; row < shell::kProgressRows; ++row) {
+        window.setRowText(row, row == 4 ? longText : "Step " + std::to_string(row + 1));
+        window.setRowPicture(row, row < 3 ? shell::kBitmapStepDone : shell::kBitmapStepRunning);
+    }
+    window.show();
+    QCoreApplication::processEvents();
+    std::vector<QRect> marks;
+    std::vector<QRect> texts;
+    for (int row = 0; row < shell::kProgressRows; ++row) {
+        marks.push_back(
+            child<QLabel>(&window, ("picture" + std::to_string(row)).c_str())->geometry());
+        texts.push_back(child<QLabel>(&window, ("text" + std::to_string(row)).c_str())->geometry());
+    }
+    const int pitch = marks[1].y() - marks[0].y();
+    for (int row = 0; row < shell::kProgressRows; ++row) {
+        EXPECT_EQ(marks[row].x(), marks[0].x()) << row;
+        EXPECT_EQ(texts[row].x(), texts[0].x()) << row;
+        EXPECT_LE(std::abs(texts[row].center().y() - marks[row].center().y()), 1) << row;
+        if (row > 0) {
+            EXPECT_LE(std::abs(marks[row].y() - marks[row - 1].y() - pitch), 1) << row;
+        }
+    }
+    // As much room below the last row as above the first.
+    EXPECT_LE(std::abs((window.height() - marks.back().bottom()) - marks.front().y()), 2);
+    auto* longest = child<QLabel>(&window, "text4");
+    EXPECT_GE(longest->width(), longest->sizeHint().width());
+    EXPECT_LE(longest->geometry().right(), window.width());
 }
 
 }  // namespace
