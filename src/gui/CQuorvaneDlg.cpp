@@ -2,13 +2,16 @@
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/AnnotationDialogs.h"
 #include "app/CQuorvaneApp.h"
@@ -35,6 +38,9 @@ constexpr int kMargin = 7;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonGap = 6;
+// A status text of the length the window opens wide enough to show whole.
+constexpr const char* kLongStatus =
+    "Boardwright selection received: 999 component(s), 999 net(s), 9999 pin(s).";
 
 int indexOf(app::Page page) {
     return static_cast<int>(page);
@@ -109,12 +115,21 @@ CQuorvaneDlg::CQuorvaneDlg(app::CQuorvaneApp& app, app::SheetModel& sheet, QWidg
     // The template's size is the smallest; larger, the pages get the room, the buttons keep to
     // the bottom right corner and the status line widens.
     setMinimumSize(width, buttonTop + h + m);
-    resize(minimumSize());
     anchors_.add(tabs_, kGrowXY);
     anchors_.add(connectionLine_, kGrowX);
     anchors_.add(statusLine_, kGrowXMoveY);
     anchors_.add(close_, kMoveXY);
     anchors_.add(help_, kMoveXY);
+    // It opens wide enough for the status line to hold a selection's counts whole, where the
+    // screen has the room.
+    const int statusRoom =
+        statusLine_->fontMetrics().horizontalAdvance(QString::fromLatin1(kLongStatus)) +
+        2 * statusLine_->frameWidth() + 8;
+    int openWidth = width + std::max(0, statusRoom - statusLine_->width());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        openWidth = std::min(openWidth, screen->availableGeometry().width() * 9 / 10);
+    }
+    resize(std::max(width, openWidth), minimumHeight());
 
     windowMenu_ = new QMenu(this);
     windowMenu_->setObjectName(QStringLiteral("windowMenu"));

@@ -114,15 +114,23 @@ TEST(SheetWindowPlace, OpensWhereItWasAndRemembersWhereItIs) {
     shell::setSettingsFilePath({});
 }
 
-// The sheet starts at its template's size, which is also its smallest; made larger, the pages
-// take the room: the path boxes and the lists grow, the buttons keep to their edges, and the
-// status line shows the text it had to cut.
+// The template's size is the sheet's smallest; made larger, the pages take the room: the path
+// boxes and the lists grow, the buttons keep to their edges, and the status line shows the
+// text it had to cut. It opens wide enough for a selection's counts in the status line.
 TEST_F(SheetWindowTest, TheSheetGrowsWithItsContents) {
     connectBoth();
-    const QSize first = window.size();
-    EXPECT_EQ(window.minimumSize(), first);
-    EXPECT_NE(window.minimumSize(), window.maximumSize());  // not fixed
     auto* status = child<QLabel>(&window, "statusLine");
+    const std::string counts =
+        "Boardwright selection received: 12 component(s), 3 net(s), 0 pin(s).";
+    shell::SetStatusText(counts);
+    EXPECT_EQ(status->text(), qs(counts));
+    EXPECT_GE(window.width(), window.minimumWidth());
+    EXPECT_EQ(window.height(), window.minimumHeight());
+
+    window.resize(window.minimumSize());
+    settle();
+    const QSize first = window.size();
+    EXPECT_NE(window.minimumSize(), window.maximumSize());  // not fixed
     shell::SetStatusText(
         "Boardwright selection received: 1 component(s), 0 net(s), 0 pin(s). And more to say.");
     EXPECT_TRUE(status->text().endsWith(QStringLiteral("\u2026"))) << local8(status->text());
