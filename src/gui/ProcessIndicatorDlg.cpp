@@ -9,14 +9,12 @@
 namespace qv::gui {
 namespace {
 
-// The window's template, in dialog units: its size, the margins round the rows, the column
-// of marks and the gap between a mark and its text.
+// The window's template, in dialog units: its width, the margins round the rows, a row's
+// height, the mark in it and the gap between a mark and its text.
 constexpr int kWidth = 209;
-constexpr int kHeight = 103;
-constexpr int kMarginLeft = 7;
-constexpr int kMarginTop = 10;
-constexpr int kMarginRight = 7;
-constexpr int kMarginBottom = 10;
+constexpr int kMarginX = 7;
+constexpr int kMarginY = 10;
+constexpr int kRowHeight = 14;
 constexpr int kMarkWidth = 15;
 constexpr int kMarkHeight = 13;
 constexpr int kMarkGap = 6;
@@ -31,15 +29,16 @@ ProcessIndicatorDlg::ProcessIndicatorDlg(QWidget* parent) : QDialog(parent), uni
     setWindowTitle(QStringLiteral("Process indicator"));
     // A caption and a frame, and nothing to close it with: the workflow closes it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    // The six rows share the window's height evenly, every mark in one column and every text
-    // starting at the same place beside it, centred on its mark. A text longer than the
-    // template's width widens the window.
+    // One row a step of the run, every mark in one column and every text starting at the same
+    // place beside it, centred on its mark; the window is as tall as the rows the run has (a
+    // row without a text is left out) and as wide as the template or the longest text.
     auto* grid = new QGridLayout(this);
-    grid->setContentsMargins(units_.x(kMarginLeft), units_.y(kMarginTop), units_.x(kMarginRight),
-                             units_.y(kMarginBottom));
+    grid->setContentsMargins(units_.x(kMarginX), units_.y(kMarginY), units_.x(kMarginX),
+                             units_.y(kMarginY));
     grid->setHorizontalSpacing(units_.x(kMarkGap));
     grid->setVerticalSpacing(0);
-    grid->setSizeConstraint(QLayout::SetMinimumSize);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->setColumnMinimumWidth(1, units_.x(kWidth - 2 * kMarginX - kMarkWidth - kMarkGap));
     for (int row = 0; row < shell::kProgressRows; ++row) {
         pictures_[row] = new QLabel(this);
         pictures_[row]->setObjectName(QStringLiteral("picture%1").arg(row));
@@ -49,13 +48,13 @@ ProcessIndicatorDlg::ProcessIndicatorDlg(QWidget* parent) : QDialog(parent), uni
         texts_[row] = new QLabel(this);
         texts_[row]->setObjectName(QStringLiteral("text%1").arg(row));
         texts_[row]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        texts_[row]->setMinimumHeight(units_.y(kRowHeight));
         grid->addWidget(pictures_[row], row, 0, Qt::AlignVCenter);
         grid->addWidget(texts_[row], row, 1);
-        grid->setRowStretch(row, 1);
+        // Until the run names its steps, every row has its place.
+        pictures_[row]->setVisible(true);
+        texts_[row]->setVisible(true);
     }
-    grid->setColumnStretch(1, 1);
-    setMinimumSize(units_.x(kWidth), units_.y(kHeight));
-    resize(minimumSize());
 }
 
 ProcessIndicatorDlg::~ProcessIndicatorDlg() {
@@ -69,10 +68,18 @@ void ProcessIndicatorDlg::setRowText(int row, const std::string& text) {
         return;
     }
     texts_[row]->setText(qs(text));
-    // The window takes a longer text in at once: the workflow holds the event loop.
-    if (layout()) {
-        layout()->activate();
+    if (!named_) {
+        // The first step named: the rows the run has no step for are left out.
+        named_ = true;
+        for (int other = 0; other < shell::kProgressRows; ++other) {
+            pictures_[other]->setVisible(other == row);
+            texts_[other]->setVisible(other == row);
+        }
     }
+    pictures_[row]->setVisible(!text.empty());
+    texts_[row]->setVisible(!text.empty());
+    // The window fits the rows at once: the workflow holds the event loop.
+    layout()->activate();
     repaint();
 }
 
