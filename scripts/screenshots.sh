@@ -15,7 +15,7 @@ QT_QPA_PLATFORM=offscreen build/default/bin/quorvane --workspace "$workspace" \
     --screenshots "$pictures" --tour /pcb /vd >/dev/null 2>"$demo/quorvane.log"
 screen=$demo-screen
 workspace=$(scripts/demo-workspace.sh default "$screen")
-xvfb-run -a -s "-screen 0 1320x580x24" build/default/bin/quorvane --workspace "$workspace" \
+xvfb-run -a -s "-screen 0 1460x600x24" build/default/bin/quorvane --workspace "$workspace" \
     --screenshots "$screen/pictures" /pcb /vd >/dev/null 2>>"$demo/quorvane.log"
 cp "$screen/pictures/screen.png" "$pictures/screen.png"
 

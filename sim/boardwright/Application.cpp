@@ -455,6 +455,27 @@ void Application::userSelect(int kind, const std::vector<std::string>& names, bo
     }
 }
 
+void Application::userSelect(const Selection& selection) {
+    std::shared_ptr<Document> document = active_.lock();
+    if (!document) {
+        return;
+    }
+    Selection before = document->selection;
+    for (int kind : {kKindComponent, kKindNet, kKindPin}) {
+        std::vector<std::string>& selected = *document->selection.of(kind);
+        selected.clear();
+        for (const std::string& name : *selection.of(kind)) {
+            if (hasObject(*document, kind, name) &&
+                std::find(selected.begin(), selected.end(), name) == selected.end()) {
+                selected.push_back(name);
+            }
+        }
+    }
+    if (document->selection != before) {
+        fire(*document, event::kSelectionChange);
+    }
+}
+
 // --- Changes of the board
 
 void Application::boardChanged(Document& document, const AsciiDesign& before,

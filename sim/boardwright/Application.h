@@ -86,6 +86,10 @@ class Application {
     // as a click in the board does; names of objects the board lacks are passed over.
     // SelectionChange fired when the selection changed.
     void userSelect(int kind, const std::vector<std::string>& names, bool add = false);
+    // Makes `selection` the active board's whole selection, as a click in the board that
+    // picks objects of several kinds does; names the board lacks are passed over.
+    // SelectionChange fired when the selection changed.
+    void userSelect(const Selection& selection);
     // The application quits: Quit is fired, then it stops answering and `onQuit` runs.
     void quit();
     std::function<void()> onQuit;

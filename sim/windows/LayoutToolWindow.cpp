@@ -1,5 +1,6 @@
 #include "windows/LayoutToolWindow.h"
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,11 +42,10 @@ LayoutToolWindow::LayoutToolWindow(boardwright::BoardwrightHost& host, QWidget* 
     components_ = makeTable(
         "components",
         {QStringLiteral("Component"), QStringLiteral("Part type"), QStringLiteral("Placement")},
-        [this] { picked(components_, boardwright::kKindComponent); });
-    nets_ = makeTable("nets", {QStringLiteral("Net"), QStringLiteral("Pins")},
-                      [this] { picked(nets_, boardwright::kKindNet); });
-    pins_ = makeTable("pins", {QStringLiteral("Pin"), QStringLiteral("Net")},
-                      [this] { picked(pins_, boardwright::kKindPin); });
+        [this] { picked(); });
+    nets_ =
+        makeTable("nets", {QStringLiteral("Net"), QStringLiteral("Pins")}, [this] { picked(); });
+    pins_ = makeTable("pins", {QStringLiteral("Pin"), QStringLiteral("Net")}, [this] { picked(); });
     place_ = new QPushButton(QStringLiteral("&Place"), this);
     place_->setObjectName(QStringLiteral("place"));
     unplace_ = new QPushButton(QStringLiteral("&Unplace"), this);
@@ -95,6 +95,10 @@ void LayoutToolWindow::refresh() {
     if (!problem_.isEmpty()) {
         header_->setText(header_->text() + QLatin1Char('\n') + problem_);
     }
+    showTitle(QStringLiteral("Boardwright (simulated)"),
+              !document                ? QString()
+              : document->path.empty() ? QStringLiteral("(untitled)")
+                                       : QFileInfo(qs(document->path)).fileName());
 
     std::vector<Row> components;
     std::vector<Row> nets;
@@ -165,16 +169,21 @@ void LayoutToolWindow::save() {
     refresh();
 }
 
-void LayoutToolWindow::picked(QTreeWidget* table, int kind) {
+void LayoutToolWindow::picked() {
     boardwright::Application* application = host_.running();
     if (!application || application->gone || !application->activeDocument()) {
         return;
     }
-    std::vector<std::string> names;
-    for (const QString& key : selectedKeys(table)) {
-        names.push_back(splitKey(key).value(1).toStdString());
+    boardwright::Selection selection;
+    for (const QTreeWidget* table : {components_, nets_, pins_}) {
+        for (const QString& key : selectedKeys(table)) {
+            const QStringList parts = splitKey(key);
+            if (std::vector<std::string>* names = selection.of(parts.value(0).toInt())) {
+                names->push_back(parts.value(1).toStdString());
+            }
+        }
     }
-    application->userSelect(kind, names);
+    application->userSelect(selection);
     refresh();
 }
 

@@ -27,7 +27,7 @@ class LayoutToolWindow : public ToolWindow {
     bool toolRunning() const override;
 
   private:
-    void picked(QTreeWidget* table, int kind);
+    void picked();
     void place(bool on);
     void save();
 

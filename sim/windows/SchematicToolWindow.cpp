@@ -1,6 +1,7 @@
 #include "windows/SchematicToolWindow.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -126,6 +127,11 @@ void SchematicToolWindow::refresh() {
                                   document->modified ? QStringLiteral(" (modified)") : QString(),
                                   qs(document->path)));
     }
+
+    showTitle(QStringLiteral("ViewDraw (simulated)"),
+              !document                ? QString()
+              : document->path.empty() ? qs(document->design.name)
+                                       : QFileInfo(qs(document->path)).fileName());
 
     {
         QSignalBlocker quiet(sheets_);

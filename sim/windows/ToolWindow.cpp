@@ -1,6 +1,7 @@
 #include "windows/ToolWindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -59,7 +60,23 @@ QTreeWidget* ToolWindow::makeTable(const char* name, const QStringList& headings
     table->setSelectionMode(QAbstractItemView::ExtendedSelection);
     table->setAllColumnsShowFocus(true);
     table->header()->setStretchLastSection(true);
-    connect(table, &QTreeWidget::itemSelectionChanged, this, std::move(picked));
+    tables_.push_back(table);
+    connect(table, &QTreeWidget::itemSelectionChanged, this,
+            [this, table, picked = std::move(picked)] {
+                // A row clicked replaces the whole selection, as a click in the drawing does;
+                // with Ctrl held it adds to it.
+                if (!(QGuiApplication::keyboardModifiers() & Qt::ControlModifier)) {
+                    for (QTreeWidget* other : tables_) {
+                        if (other != table) {
+                            // The table's own signal alone is held back: its rows learn of
+                            // the change from the selection model's.
+                            QSignalBlocker quiet(other);
+                            other->clearSelection();
+                        }
+                    }
+                }
+                picked();
+            });
     return table;
 }
 
@@ -104,6 +121,13 @@ std::vector<QString> ToolWindow::selectedKeys(const QTreeWidget* table) {
         }
     }
     return keys;
+}
+
+void ToolWindow::showTitle(const QString& tool, const QString& document) {
+    const QString title = document.isEmpty() ? tool : tool + QStringLiteral(" - ") + document;
+    if (windowTitle() != title) {
+        setWindowTitle(title);
+    }
 }
 
 }  // namespace qv::simwindows

@@ -42,7 +42,8 @@ class ToolWindow : public QWidget {
     void closeEvent(QCloseEvent* event) override;
 
     // A table with these column headings, its rows selectable several at once; `picked` runs
-    // when the user changes its selection.
+    // when the user changes its selection. A change made without Ctrl first clears the other
+    // tables, so that `picked` reads the whole new selection from the tables.
     QTreeWidget* makeTable(const char* name, const QStringList& headings,
                            std::function<void()> picked);
     // The rows shown (rebuilt only when they differ, so the view keeps its place) and the
@@ -51,10 +52,13 @@ class ToolWindow : public QWidget {
                   const std::set<QString>& selected);
     // The keys of the rows the user selected.
     static std::vector<QString> selectedKeys(const QTreeWidget* table);
+    // The title: the tool, and its document when one is open ("Tool - document").
+    void showTitle(const QString& tool, const QString& document);
 
     QLabel* header_;
 
   private:
+    std::vector<QTreeWidget*> tables_;
     QTimer* poll_;
     bool endedWithWindow_ = false;
 };

@@ -7,6 +7,7 @@
 #include "platform/Assert.h"
 #include "probing/SelectionPassing.h"
 #include "shell/LayoutConfiguration.h"
+#include "shell/StatusLine.h"
 
 namespace qv::app {
 
@@ -77,21 +78,31 @@ void CQuorvaneApp::showLayoutSelection(const std::vector<std::string>& lines) {
     }
 }
 
+// What the status line said belongs to the event before: a newer event from either tool
+// clears it (a selection passed by this program is no new event).
 void CQuorvaneApp::schematicSelectionChanged(int parameter) {
+    if (schematicSelectionInProgress_ != 1) {
+        shell::SetStatusText("");
+    }
     probing::SchematicToLayoutPass(*this, parameter);
 }
 
 void CQuorvaneApp::layoutSelectionChanged() {
+    if (layoutSelectionInProgress_ != 1) {
+        shell::SetStatusText("");
+    }
     probing::LayoutToSchematicPass(*this);
 }
 
 void CQuorvaneApp::layoutPositionsChanged() {
+    shell::SetStatusText("");
     if (sheet_) {
         sheet_->placement().refresh();
     }
 }
 
 void CQuorvaneApp::layoutDocumentSaved(const std::string& path) {
+    shell::SetStatusText("");
     if (sheet_) {
         sheet_->documents().layout.text = path;
         notifyModelChanged();

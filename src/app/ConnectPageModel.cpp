@@ -4,16 +4,15 @@
 #include "app/CQuorvaneApp.h"
 #include "automation/AutomationError.h"
 #include "automation/DispatchDriver.h"
-#include "layout_client/BoardwrightTable.h"
-#include "platform/Assert.h"
-#include "schematic_client/ViewDrawTable.h"
-#include "workflows/Annotation.h"
 #include "crossprobe/CrossTable.h"
 #include "layout_client/BWRTClient.h"
+#include "layout_client/BoardwrightTable.h"
+#include "platform/Assert.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "schematic_client/VDClient.h"
+#include "schematic_client/ViewDrawTable.h"
 #include "shell/AppPaths.h"
 #include "shell/FileViewer.h"
 #include "shell/LayoutConfiguration.h"
@@ -21,6 +20,7 @@
 #include "shell/StatusLine.h"
 #include "shell/StdDialog.h"
 #include "shell/StringTable.h"
+#include "workflows/Annotation.h"
 
 namespace qv::app {
 namespace {
@@ -220,6 +220,8 @@ int ConnectPageModel::configurationCheck() {
 }
 
 int ConnectPageModel::onCompare() {
+    // A command starts on a clear status line: what it says there is its own.
+    shell::SetStatusText("");
     if (configurationCheck() == 0) {
         return 0;
     }
@@ -231,6 +233,7 @@ int ConnectPageModel::onCompare() {
 }
 
 int ConnectPageModel::onForward() {
+    shell::SetStatusText("");
     if (configurationCheck() == 0 || !QV_REQUIRE(app_.mainWindow())) {
         return 0;
     }
@@ -261,6 +264,7 @@ int ConnectPageModel::onForward() {
 }
 
 int ConnectPageModel::onBackward() {
+    shell::SetStatusText("");
     if (configurationCheck() == 0 || !QV_REQUIRE(app_.mainWindow())) {
         return 0;
     }

@@ -7,6 +7,7 @@
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "shell/Desktop.h"
+#include "shell/LayoutConfiguration.h"
 #include "shell/ShowMessage.h"
 #include "shell/StdDialog.h"
 #include "shell/StringTable.h"
@@ -85,9 +86,13 @@ void LibraryPageModel::onLibraryChange(int index) {
 void LibraryPageModel::onNewLibrary() {
     libdb::LibrarySet set;
     set.LoadLibraryList();
-    // The folder offered is the library folder's drive and directory: a last component
-    // without a closing separator is a file name there.
-    platform::PathParts offered = platform::splitPath(libdb::GetLibraryFolder());
+    // The folder offered is the library folder's drive and directory (a last component
+    // without a closing separator is a file name there): the installation's, until a library
+    // is made. The set's own folder also follows the text files imported, which hold no
+    // libraries.
+    const std::string libraryFolder =
+        madeIn_.empty() ? shell::ResolveLayoutPath(shell::kDirLibrary) : madeIn_;
+    platform::PathParts offered = platform::splitPath(libraryFolder);
     shell::FilePromptRequest prompt;
     prompt.title = "New Library";
     prompt.defaultExtension = "pt3";
@@ -110,6 +115,7 @@ void LibraryPageModel::onNewLibrary() {
         set.WriteLibraryList();
         set.CloseAllLibraries();
     }
+    madeIn_ = folder;
     const std::string text = folder + parts.base;
     entries.insert(entries.begin(), LibraryEntry{text, text});
     selected = 0;

@@ -44,11 +44,14 @@ class LibraryPageModel {
     void onImportMode(int mode);
     // The user picked a line: its library becomes the recorded one.
     void onLibraryChange(int index);
-    // "Ne&w Library": asks for a file, makes the library and records it.
+    // "Ne&w Library": asks for a file, makes the library and records it. The prompt opens in
+    // the layout installation's library folder, and once a library was made here, in its
+    // folder (an import's text file does not move it elsewhere).
     void onNewLibrary();
 
   private:
     CQuorvaneApp& app_;
+    std::string madeIn_;  // the folder of the library made last; empty before the first
 };
 
 }  // namespace qv::app

@@ -37,6 +37,12 @@ int ListBoxModel::add(std::string line) {
     return index;
 }
 
+int ListBoxModel::append(std::string line) {
+    lines_.push_back(std::move(line));
+    selected_.push_back(false);
+    return count() - 1;
+}
+
 void ListBoxModel::setSelected(int index, bool on) {
     if (index >= 0 && index < count()) {
         selected_[index] = on;

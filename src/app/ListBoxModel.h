@@ -16,6 +16,9 @@ class ListBoxModel {
     // Inserts the line at its sorted place (ignoring case, as a sorted list box does); returns
     // its index.
     int add(std::string line);
+    // Puts the line after the others, for a list whose owner sets the order; returns its
+    // index.
+    int append(std::string line);
 
     int count() const { return static_cast<int>(lines_.size()); }
     const std::string& line(int index) const { return lines_[index]; }

@@ -1,6 +1,8 @@
 #include "app/PlcComponentsModel.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "app/CQuorvaneApp.h"
 #include "crossprobe/CrossTable.h"
@@ -48,11 +50,16 @@ void PlcComponentsModel::refresh() {
     std::optional<probing::PlacementLists> lists = probing::ReadPlacementLists(
         app_.layout(), app_.crossTable(), app_.showPlacedComponents == 1);
     if (lists) {
-        for (const std::string& name : lists->layoutComponents) {
-            boardwrightComponents.add(name);
-        }
-        for (const std::string& name : lists->schematicInstances) {
-            viewDrawComponents.add(name);
+        // Line by line: each component beside its instances, an empty line where one list has
+        // no counterpart (a component the cross reference does not know, the further gates of
+        // a package).
+        for (const probing::PlacementEntry& entry : lists->entries) {
+            const size_t rows = std::max<size_t>(1, entry.instances.size());
+            for (size_t row = 0; row < rows; ++row) {
+                boardwrightComponents.append(row == 0 ? entry.component : std::string());
+                viewDrawComponents.append(row < entry.instances.size() ? entry.instances[row]
+                                                                       : std::string());
+            }
         }
         // Without the box the schematic selection is the user's own and stays as it is.
         if (selectInSchematic) {
@@ -80,18 +87,27 @@ void PlcComponentsModel::applyHighlight(bool checked) {
     probing::InProgress selecting(app_.probeContext(),
                                   &probing::ProbeContext::setSchematicSelectionInProgress);
     for (const std::string& line : viewDrawComponents.lines()) {
-        callMethod(view, vd::kViewSelectName, schematic.getBareFileName(line), true);
+        if (!line.empty()) {
+            callMethod(view, vd::kViewSelectName, schematic.getBareFileName(line), true);
+        }
     }
 }
 
 void PlcComponentsModel::onViewDrawSelectionChange() {
-    int selected = viewDrawComponents.selectedCount();
+    // The empty lines that keep the lists side by side name nothing.
+    std::vector<int> picked;
+    for (int i : viewDrawComponents.selectedIndexes()) {
+        if (!viewDrawComponents.line(i).empty()) {
+            picked.push_back(i);
+        }
+    }
+    const size_t selected = picked.size();
     if (selected == 0) {
         return;
     }
     boardwrightComponents.selectAll(false);
     const crossprobe::CrossTable& table = app_.crossTable();
-    for (int i : viewDrawComponents.selectedIndexes()) {
+    for (int i : picked) {
         if (std::optional<std::string> layoutName =
                 table.reverseLookup(viewDrawComponents.line(i))) {
             if (std::optional<int> at = boardwrightComponents.findExact(*layoutName)) {
@@ -104,8 +120,7 @@ void PlcComponentsModel::onViewDrawSelectionChange() {
         Ptr<Dispatch> documents = schematic.application().getObject(vd::kAppDocuments);
         Ptr<Dispatch> view = schematic.application().getObject(vd::kAppActiveView);
         if (documents && view) {
-            const std::string& line =
-                viewDrawComponents.line(viewDrawComponents.selectedIndexes()[0]);
+            const std::string& line = viewDrawComponents.line(picked[0]);
             crossprobe::SelectionItem item;
             item.schematicType = crossprobe::kSchematicComponent;
             item.name = line;
@@ -132,6 +147,9 @@ void PlcComponentsModel::onBoardwrightSelectionChange() {
     viewDrawComponents.selectAll(false);
     const crossprobe::CrossTable& table = app_.crossTable();
     for (int i : boardwrightComponents.selectedIndexes()) {
+        if (boardwrightComponents.line(i).empty()) {
+            continue;
+        }
         const crossprobe::SelectionList* instances =
             table.lookup(boardwrightComponents.line(i), crossprobe::kSchematicComponent);
         if (!instances) {

@@ -13,10 +13,13 @@ class PlcComponentsModel {
   public:
     explicit PlcComponentsModel(CQuorvaneApp& app) : app_(app) {}
 
-    ListBoxModel viewDrawComponents;     // "ViewDraw Components": instance identifiers
-    ListBoxModel boardwrightComponents;  // "Boardwright Components": layout names
-    int shown = 2;                       // the radio buttons: 1 "Placed", 2 "Unplaced"
-    bool selectInSchematic = false;      // "Select in Schematic"
+    // "Boardwright Components" (layout names, in natural order) and "ViewDraw Components"
+    // (instance identifiers): line i of one stands beside line i of the other, an empty line
+    // where a component has no instance or a further one.
+    ListBoxModel viewDrawComponents;
+    ListBoxModel boardwrightComponents;
+    int shown = 2;                   // the radio buttons: 1 "Placed", 2 "Unplaced"
+    bool selectInSchematic = false;  // "Select in Schematic"
 
     // Each time the page is shown: the controls from the settings, then the lists rebuilt.
     void activate();

@@ -24,8 +24,10 @@ void showText(QLineEdit* edit, const std::string& text) {
     if (edit->text() != shown) {
         QSignalBlocker quiet(edit);
         edit->setText(shown);
-        // The start of a long path shows, as in an edit whose text was just set.
-        edit->setCursorPosition(0);
+        // A path too long for the box shows its end, where the file name is; the whole of it
+        // is the box's tip.
+        edit->setCursorPosition(static_cast<int>(shown.size()));
+        edit->setToolTip(shown);
     }
 }
 
@@ -58,7 +60,11 @@ void showList(QListWidget* list, const app::ListBoxModel& model) {
     if (!same) {
         list->clear();
         for (const std::string& line : model.lines()) {
-            list->addItem(qs(line));
+            auto* item = new QListWidgetItem(qs(line), list);
+            if (line.empty()) {
+                // A spacer that keeps two lists line by line: nothing to pick.
+                item->setFlags(Qt::NoItemFlags);
+            }
         }
     }
     for (int i = 0; i < model.count(); ++i) {

@@ -38,10 +38,13 @@ CConnectPage::CConnectPage(app::ConnectPageModel& model, QWidget* parent)
     setObjectName(QStringLiteral("documentsPage"));
     const DialogUnits& du = units();
     // Group boxes first, so that the controls drawn over them stay on top.
-    du.place(groupBox(this, "Boardwright Design", "layoutGroup"), 5, 5, 266, 33);
-    du.place(groupBox(this, "ViewDraw Schematic", "schematicGroup"), 5, 43, 266, 33);
-    du.place(groupBox(this, "Forward / Backward configuration file", "configurationGroup"), 5, 79,
-             266, 31);
+    QGroupBox* groups[] = {
+        groupBox(this, "Boardwright Design", "layoutGroup"),
+        groupBox(this, "ViewDraw Schematic", "schematicGroup"),
+        groupBox(this, "Forward / Backward configuration file", "configurationGroup")};
+    du.place(groups[0], 5, 5, 266, 33);
+    du.place(groups[1], 5, 43, 266, 33);
+    du.place(groups[2], 5, 79, 266, 31);
 
     layoutEdit_ = pathEdit(this, "layoutPath");
     du.place(layoutEdit_, 11, 18, 143, 14);
@@ -71,6 +74,20 @@ CConnectPage::CConnectPage(app::ConnectPageModel& model, QWidget* parent)
     du.place(forward_, 98, 115, 80, 14);
     backward_ = button(this, "&Backward from PCB", "backwardFromPcb");
     du.place(backward_, 189, 115, 80, 14);
+
+    // A wider page gives the path boxes the room: the groups widen, their buttons keep to the
+    // right edge, and the three commands spread out.
+    for (QGroupBox* group : groups) {
+        follow(group, kGrowX);
+    }
+    for (QLineEdit* edit : {layoutEdit_, schematicEdit_, configurationEdit_}) {
+        follow(edit, kGrowX);
+    }
+    for (QPushButton* b : {layoutBrowse_, layoutConnect_, schematicBrowse_, schematicConnect_,
+                           configurationBrowse_, configurationEditButton_, backward_}) {
+        follow(b, kMoveX);
+    }
+    follow(forward_, {0.5, 0, 0, 0});
 
     // The boxes are the model's: what the user types is the page's text at once.
     connect(layoutEdit_, &QLineEdit::textEdited, this,

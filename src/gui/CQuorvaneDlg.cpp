@@ -2,12 +2,16 @@
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/AnnotationDialogs.h"
 #include "app/CQuorvaneApp.h"
@@ -34,6 +38,9 @@ constexpr int kMargin = 7;
 constexpr int kButtonWidth = 50;
 constexpr int kButtonHeight = 14;
 constexpr int kButtonGap = 6;
+// A status text of the length the window opens wide enough to show whole.
+constexpr const char* kLongStatus =
+    "Boardwright selection received: 999 component(s), 999 net(s), 9999 pin(s).";
 
 int indexOf(app::Page page) {
     return static_cast<int>(page);
@@ -51,7 +58,8 @@ CQuorvaneDlg::CQuorvaneDlg(app::CQuorvaneApp& app, app::SheetModel& sheet, QWidg
     setWindowTitle(qs(shell::LoadAppString(shell::kStrAppTitle)));
     // A window of its own, so that window managers offer to minimise it.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+                   Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                   Qt::WindowCloseButtonHint);
 
     documents_ = new CConnectPage(sheet_.documents());
     pages_[indexOf(app::Page::Documents)] = documents_;
@@ -70,7 +78,8 @@ CQuorvaneDlg::CQuorvaneDlg(app::CQuorvaneApp& app, app::SheetModel& sheet, QWidg
     showingPages_ = true;
     tabs_->addTab(documents_, QString());
     showingPages_ = false;
-    // Every page has the same fixed size, so the tab control's size is known from the first.
+    // Every page has the same template size, so the tab control's size is known from the
+    // first.
     const QSize tabSize = tabs_->sizeHint();
     tabs_->setGeometry(mx, m + h, tabSize.width(), tabSize.height());
     // The pages not shown yet belong to the tab control all the same.
@@ -103,7 +112,24 @@ CQuorvaneDlg::CQuorvaneDlg(app::CQuorvaneApp& app, app::SheetModel& sheet, QWidg
     connectionLine_->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     connectionLine_->setGeometry(m, 1, width - m - m, h);
 
-    setFixedSize(width, buttonTop + h + m);
+    // The template's size is the smallest; larger, the pages get the room, the buttons keep to
+    // the bottom right corner and the status line widens.
+    setMinimumSize(width, buttonTop + h + m);
+    anchors_.add(tabs_, kGrowXY);
+    anchors_.add(connectionLine_, kGrowX);
+    anchors_.add(statusLine_, kGrowXMoveY);
+    anchors_.add(close_, kMoveXY);
+    anchors_.add(help_, kMoveXY);
+    // It opens wide enough for the status line to hold a selection's counts whole, where the
+    // screen has the room.
+    const int statusRoom =
+        statusLine_->fontMetrics().horizontalAdvance(QString::fromLatin1(kLongStatus)) +
+        2 * statusLine_->frameWidth() + 8;
+    int openWidth = width + std::max(0, statusRoom - statusLine_->width());
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        openWidth = std::min(openWidth, screen->availableGeometry().width() * 9 / 10);
+    }
+    resize(std::max(width, openWidth), minimumHeight());
 
     windowMenu_ = new QMenu(this);
     windowMenu_->setObjectName(QStringLiteral("windowMenu"));
@@ -168,11 +194,21 @@ void CQuorvaneDlg::showModels() {
 }
 
 void CQuorvaneDlg::showStatus(const std::string& text) {
+    status_ = qs(text);
+    fitStatus();
+}
+
+void CQuorvaneDlg::fitStatus() {
     // A text longer than the line ends in an ellipsis; the whole of it is the line's tip.
-    const QString full = qs(text);
     const int room = statusLine_->contentsRect().width() - 2 * statusLine_->margin() - 4;
-    statusLine_->setText(statusLine_->fontMetrics().elidedText(full, Qt::ElideRight, room));
-    statusLine_->setToolTip(full);
+    statusLine_->setText(statusLine_->fontMetrics().elidedText(status_, Qt::ElideRight, room));
+    statusLine_->setToolTip(status_);
+}
+
+void CQuorvaneDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    anchors_.apply(event->size() - minimumSize());
+    fitStatus();
 }
 
 void CQuorvaneDlg::showPages() {

@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/MainWindow.h"
+#include "gui/Anchors.h"
 #include "gui/DialogUnits.h"
 #include "shell/StatusLine.h"
 
@@ -64,17 +65,22 @@ class CQuorvaneDlg : public QDialog, public app::MainWindow {
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     void onCurrentChanged(int index);
     void showPages();
     void showStatus(const std::string& text);
+    // The status text cut to the line's width.
+    void fitStatus();
     // Shows a dialog modally over this window; `ok` is what its OK button does.
     bool runDialog(QDialog& dialog, const std::function<bool()>& ok, const QString& name);
 
     app::CQuorvaneApp& app_;
     app::SheetModel& sheet_;
     DialogUnits units_;
+    Anchors anchors_;
+    QString status_;
     QLabel* connectionLine_;
     QLabel* statusLine_;
     QTabWidget* tabs_;

@@ -43,6 +43,10 @@ LibraryProp::LibraryProp(app::LibraryPageModel& model, QWidget* parent)
     newLibrary_ = new QPushButton(QStringLiteral("Ne&w Library"), this);
     newLibrary_->setObjectName(QStringLiteral("newLibrary"));
     du.place(newLibrary_, 15, 106, 60, 14);
+    // The library names get the room of a wider page.
+    follow(modesBox, kGrowX);
+    follow(libraryBox, kGrowX);
+    follow(libraries_, kGrowX);
 
     connect(modes_, &QButtonGroup::idClicked, this,
             Guarded([this](int mode) { model_.onImportMode(mode); }));

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QScrollBar>
 
 #include "app/PlcComponentsModel.h"
 #include "gui/Bindings.h"
@@ -44,6 +45,19 @@ PlcComponents::PlcComponents(app::PlcComponentsModel& model, QWidget* parent)
     du.placeStatic(boardwrightLabel, 144, 38, 78, 8);
     boardwrightComponents_ = MakeSelectionListBox(this, "boardwrightComponents");
     du.place(boardwrightComponents_, 144, 51, 127, 78);
+
+    // The two lists share a wider page half and half and take all of a taller one.
+    follow(frame, kGrowX);
+    follow(selectInSchematic_, kMoveX);
+    follow(viewDrawComponents_, {0, 0.5, 0, 1});
+    follow(boardwrightLabel, {0.5, 0, 0, 0});
+    follow(boardwrightComponents_, {0.5, 0.5, 0, 1});
+
+    // The lists stand line by line: they scroll together.
+    QScrollBar* left = viewDrawComponents_->verticalScrollBar();
+    QScrollBar* right = boardwrightComponents_->verticalScrollBar();
+    connect(left, &QScrollBar::valueChanged, right, &QScrollBar::setValue);
+    connect(right, &QScrollBar::valueChanged, left, &QScrollBar::setValue);
 
     connect(shown_, &QButtonGroup::idClicked, this,
             Guarded([this](int value) { model_.onShowPlaced(value); }));

@@ -1,7 +1,7 @@
 #pragma once
 // The "Component Placement" page: the layout application's placed or unplaced components
-// beside their schematic instances, and keeping the instances selected in the schematic
-// editor. Every click goes to the page model.
+// beside their schematic instances, line by line and scrolled together, and keeping the
+// instances selected in the schematic editor. Every click goes to the page model.
 
 #include "gui/PropertyPage.h"
 

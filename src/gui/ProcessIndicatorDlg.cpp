@@ -1,5 +1,6 @@
 #include "gui/ProcessIndicatorDlg.h"
 
+#include <QGridLayout>
 #include <QLabel>
 
 #include "gui/Bindings.h"
@@ -8,16 +9,15 @@
 namespace qv::gui {
 namespace {
 
-// Picture and text of each row, in dialog units: x, y, width, height.
-struct RowPlaces {
-    int picture[4];
-    int text[4];
-};
-constexpr RowPlaces kRows[shell::kProgressRows] = {
-    {{7, 10, 15, 13}, {28, 11, 174, 8}}, {{7, 24, 15, 13}, {27, 25, 174, 8}},
-    {{7, 37, 15, 13}, {28, 39, 173, 8}}, {{7, 51, 15, 13}, {27, 51, 174, 8}},
-    {{7, 64, 15, 13}, {28, 64, 169, 8}}, {{7, 78, 15, 13}, {27, 78, 171, 8}},
-};
+// The window's template, in dialog units: its width, the margins round the rows, a row's
+// height, the mark in it and the gap between a mark and its text.
+constexpr int kWidth = 209;
+constexpr int kMarginX = 7;
+constexpr int kMarginY = 10;
+constexpr int kRowHeight = 14;
+constexpr int kMarkWidth = 15;
+constexpr int kMarkHeight = 13;
+constexpr int kMarkGap = 6;
 
 // The marks were drawn for a font 13 pixels high.
 constexpr double kMarkFontHeight = 13.0;
@@ -29,17 +29,31 @@ ProcessIndicatorDlg::ProcessIndicatorDlg(QWidget* parent) : QDialog(parent), uni
     setWindowTitle(QStringLiteral("Process indicator"));
     // A caption and a frame, and nothing to close it with: the workflow closes it.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    setFixedSize(units_.x(209), units_.y(103));
+    // One row a step of the run, every mark in one column and every text starting at the same
+    // place beside it, centred on its mark; the window is as tall as the rows the run has (a
+    // row without a text is left out) and as wide as the template or the longest text.
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(units_.x(kMarginX), units_.y(kMarginY), units_.x(kMarginX),
+                             units_.y(kMarginY));
+    grid->setHorizontalSpacing(units_.x(kMarkGap));
+    grid->setVerticalSpacing(0);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+    grid->setColumnMinimumWidth(1, units_.x(kWidth - 2 * kMarginX - kMarkWidth - kMarkGap));
     for (int row = 0; row < shell::kProgressRows; ++row) {
-        const RowPlaces& at = kRows[row];
         pictures_[row] = new QLabel(this);
         pictures_[row]->setObjectName(QStringLiteral("picture%1").arg(row));
-        pictures_[row]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        pictures_[row]->setAlignment(Qt::AlignCenter);
+        pictures_[row]->setFixedSize(units_.x(kMarkWidth), units_.y(kMarkHeight));
         pictures_[row]->setProperty("mark", 0);
-        units_.place(pictures_[row], at.picture[0], at.picture[1], at.picture[2], at.picture[3]);
         texts_[row] = new QLabel(this);
         texts_[row]->setObjectName(QStringLiteral("text%1").arg(row));
-        units_.placeStatic(texts_[row], at.text[0], at.text[1], at.text[2], at.text[3]);
+        texts_[row]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        texts_[row]->setMinimumHeight(units_.y(kRowHeight));
+        grid->addWidget(pictures_[row], row, 0, Qt::AlignVCenter);
+        grid->addWidget(texts_[row], row, 1);
+        // Until the run names its steps, every row has its place.
+        pictures_[row]->setVisible(true);
+        texts_[row]->setVisible(true);
     }
 }
 
@@ -53,10 +67,20 @@ void ProcessIndicatorDlg::setRowText(int row, const std::string& text) {
     if (row < 0 || row >= shell::kProgressRows) {
         return;
     }
-    QLabel* label = texts_[row];
-    label->setText(qs(text));
-    label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
-    label->repaint();
+    texts_[row]->setText(qs(text));
+    if (!named_) {
+        // The first step named: the rows the run has no step for are left out.
+        named_ = true;
+        for (int other = 0; other < shell::kProgressRows; ++other) {
+            pictures_[other]->setVisible(other == row);
+            texts_[other]->setVisible(other == row);
+        }
+    }
+    pictures_[row]->setVisible(!text.empty());
+    texts_[row]->setVisible(!text.empty());
+    // The window fits the rows at once: the workflow holds the event loop.
+    layout()->activate();
+    repaint();
 }
 
 void ProcessIndicatorDlg::setRowPicture(int row, int bitmap) {

@@ -1,8 +1,8 @@
 #pragma once
-// The "Process indicator" window the annotation workflows run behind: six rows, each a mark
-// and a text. A row shows the clock while its step runs and the check once it is done; the
-// workflows set the rows, and each change is painted at once, since a workflow holds the
-// event loop until it ends.
+// The "Process indicator" window the annotation workflows run behind: up to six rows, each a
+// mark and a text, the window as tall as the rows the run names. A row shows the clock while its
+// step runs and the check once it is done; the workflows set the rows, and each change is painted
+// at once, since a workflow holds the event loop until it ends.
 
 #include <QDialog>
 #include <array>
@@ -35,6 +35,7 @@ class ProcessIndicatorDlg : public QDialog, public shell::ProgressIndicator {
     std::array<QLabel*, shell::kProgressRows> pictures_{};
     std::array<QLabel*, shell::kProgressRows> texts_{};
     std::function<void(QWidget*)> onClose_;
+    bool named_ = false;  // a step has been named: only named rows show
 };
 
 }  // namespace qv::gui

@@ -1,11 +1,19 @@
 #include "gui/PropertyPage.h"
 
+#include <QResizeEvent>
+
 #include "gui/CommandGuard.h"
 
 namespace qv::gui {
 
 PropertyPage::PropertyPage(QWidget* parent) : QWidget(parent), units_(DialogFont()) {
-    setFixedSize(units_.x(kPageWidth), units_.y(kPageHeight));
+    setMinimumSize(units_.x(kPageWidth), units_.y(kPageHeight));
+    resize(minimumSize());
+}
+
+void PropertyPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    anchors_.apply(event->size() - minimumSize());
 }
 
 void PropertyPage::activateFromTab() {

@@ -3,20 +3,21 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTextBrowser>
+#include <QScreen>
 #include <QUrl>
+#include <algorithm>
 #include <iostream>
+#include <memory>
 #include <utility>
 #include <vector>
 
 #include "gui/Bindings.h"
 #include "gui/ProcessIndicatorDlg.h"
+#include "gui/TextWindow.h"
 #include "platform/Process.h"
 
 namespace qv::gui {
@@ -91,7 +92,7 @@ QString QtFileFilter(const std::string& filter) {
 }
 
 QtDesktop::~QtDesktop() {
-    for (const QPointer<QWidget>& window : textWindows_) {
+    for (const QPointer<TextWindow>& window : textWindows_) {
         delete window.data();
     }
 }
@@ -213,29 +214,80 @@ bool QtDesktop::startHelp(const std::string& document) {
 }
 
 bool QtDesktop::showTextFile(const std::string& path) {
-    const QString file = qs(path);
-    QFile input(file);
-    if (!input.open(QIODevice::ReadOnly)) {
+    const QString file = QFileInfo(qs(path)).absoluteFilePath();
+    std::erase_if(textWindows_, [](const QPointer<TextWindow>& open) { return open.isNull(); });
+    // One window a file: shown again, it reads the file anew and comes to the front.
+    for (const QPointer<TextWindow>& open : textWindows_) {
+        if (open->path() == file) {
+            if (!open->load(file)) {
+                return false;
+            }
+            open->showNormal();
+            open->raise();
+            open->activateWindow();
+            return true;
+        }
+    }
+    auto window = std::make_unique<TextWindow>();
+    if (!window->load(file)) {
         return false;
     }
-    auto* window = new QTextBrowser;
-    window->setObjectName(QStringLiteral("textFile"));
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QFileInfo(file).fileName() + QStringLiteral(" - ") + file);
-    window->setOpenExternalLinks(true);
-    if (file.endsWith(QStringLiteral(".md"), Qt::CaseInsensitive)) {
-        // Pictures and other pages are found beside the document.
-        window->setSearchPaths({QFileInfo(file).absolutePath()});
-        window->setMarkdown(QString::fromUtf8(input.readAll()));
-    } else {
-        window->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-        window->setPlainText(QString::fromLocal8Bit(input.readAll()));
-    }
-    window->resize(640, 480);
+    placeBesideOthers(window.get());
     window->show();
-    std::erase_if(textWindows_, [](const QPointer<QWidget>& open) { return open.isNull(); });
-    textWindows_.emplace_back(window);
+    textWindows_.emplace_back(window.release());
     return true;
+}
+
+void QtDesktop::placeBesideOthers(QWidget* window) const {
+    // Where the program's other windows (the sheet, the tools', the dialogs) stand.
+    std::vector<QRect> others;
+    QRect all;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = top->windowType();
+        if (top != window && top->isVisible() && (type == Qt::Window || type == Qt::Dialog) &&
+            !dynamic_cast<TextWindow*>(top)) {
+            others.push_back(top->frameGeometry());
+            all |= others.back();
+        }
+    }
+    QScreen* screen = mainWindow_ ? mainWindow_->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    window->resize(window->size().boundedTo(room.size() * 9 / 10));
+    const QSize size = window->frameGeometry().size();
+    // A further text window a little down and to the right of the one before.
+    const int open = static_cast<int>(
+        std::count_if(textWindows_.begin(), textWindows_.end(),
+                      [](const QPointer<TextWindow>& w) { return !w.isNull() && w->isVisible(); }));
+    const QPoint step(24 * (open % 8), 24 * (open % 8));
+
+    // The first place on the screen that covers none of them: to the right of them all, below
+    // the sheet, below them all; else the far corner, away from the tools at the top left.
+    constexpr int kGap = 10;
+    std::vector<QPoint> places;
+    if (others.empty()) {
+        places.push_back(room.center() - QPoint(size.width() / 2, size.height() / 2));
+    } else {
+        places.push_back(QPoint(all.right() + kGap, all.top()));
+        if (mainWindow_ && mainWindow_->isVisible()) {
+            const QRect sheet = mainWindow_->frameGeometry();
+            places.push_back(QPoint(sheet.left(), sheet.bottom() + kGap));
+            places.push_back(QPoint(sheet.right() + kGap, sheet.top()));
+        }
+        places.push_back(QPoint(all.left(), all.bottom() + kGap));
+    }
+    QPoint at(room.right() - size.width(), room.bottom() - size.height());
+    for (const QPoint& place : places) {
+        const QRect there(place + step, size);
+        if (room.contains(there) &&
+            std::none_of(others.begin(), others.end(),
+                         [&there](const QRect& other) { return other.intersects(there); })) {
+            at = there.topLeft();
+            break;
+        }
+    }
+    at.setX(std::clamp(at.x(), room.left(), std::max(room.left(), room.right() - size.width())));
+    at.setY(std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() - size.height())));
+    window->move(at);
 }
 
 }  // namespace qv::gui

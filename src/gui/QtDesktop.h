@@ -18,6 +18,8 @@ class QWidget;
 
 namespace qv::gui {
 
+class TextWindow;
+
 // A filter of the program's "Text (*.txt)|*.txt||" form as the Qt file dialog takes it:
 // "Text (*.txt)", entries joined by ";;".
 QString QtFileFilter(const std::string& filter);
@@ -46,18 +48,20 @@ class QtDesktop : public shell::Desktop {
     void endWaitCursor() override;
     // The manual in the desktop's viewer; where none can be started, in a text window.
     bool startHelp(const std::string& document) override;
-    // A window of its own, not modal, closed by the user: the file read-only in a fixed-pitch
-    // font, a Markdown file (the manual) rendered with its pictures.
+    // A window of its own (TextWindow), not modal, closed by the user; one a file, which a
+    // second showing reads anew and brings to the front. A new one stands beside the
+    // program's other windows, where the screen has room.
     bool showTextFile(const std::string& path) override;
     // The "Process indicator" window, on screen before the first step runs.
     std::unique_ptr<shell::ProgressIndicator> createProgressIndicator() override;
 
   private:
     std::optional<std::string> filePrompt(bool save, const shell::FilePromptRequest& prompt);
+    void placeBesideOthers(QWidget* window) const;
 
     QPointer<QWidget> mainWindow_;
     Watcher watcher_;
-    std::vector<QPointer<QWidget>> textWindows_;
+    std::vector<QPointer<TextWindow>> textWindows_;
 };
 
 }  // namespace qv::gui

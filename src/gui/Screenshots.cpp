@@ -1,10 +1,13 @@
 #include "gui/Screenshots.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPalette>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
@@ -30,7 +33,31 @@ QString ScreenshotTaker::take(QWidget* window, const QString& name, const QStrin
         // The desktop hands the progress window over as it closes.
         caption += QStringLiteral(" at the end of the run");
     }
-    return save(window->grab(), name, caption);
+    return save(WithTitleBar(window->grab(), window->windowTitle(), window->palette()), name,
+                caption);
+}
+
+QPixmap WithTitleBar(const QPixmap& content, const QString& title, const QPalette& palette) {
+    const qreal ratio = content.devicePixelRatio();
+    const QSize size = content.size() / ratio;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int bar = metrics.height() + 12;
+    constexpr int kBorder = 1;
+    QPixmap picture(QSize(size.width() + 2 * kBorder, size.height() + bar + kBorder) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    // A plain dark bar with white text, as most desktops draw the active window's.
+    const QColor barColour(0x3b, 0x44, 0x52);
+    picture.fill(barColour);
+    QPainter painter(&picture);
+    painter.setFont(font);
+    painter.setPen(palette.color(QPalette::Active, QPalette::HighlightedText));
+    const QRect text(kBorder + 10, kBorder, size.width() - 20, bar - kBorder);
+    painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(title, Qt::ElideRight, text.width()));
+    painter.drawPixmap(kBorder, bar, content);
+    return picture;
 }
 
 QString ScreenshotTaker::takeScreen(const QString& name, const QString& what) {

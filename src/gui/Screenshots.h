@@ -1,12 +1,14 @@
 #pragma once
 // Pictures of the program's windows, taken by the program itself (also under the offscreen
 // platform, where there is no screen to photograph): each window is drawn into a PNG file of
-// its own in one folder.
+// its own in one folder, under a title bar of our drawing that carries the window's title
+// (there is no window manager to draw one there).
 
 #include <QString>
 #include <map>
 #include <vector>
 
+class QPalette;
 class QPixmap;
 class QWidget;
 
@@ -50,6 +52,9 @@ class ScreenshotTaker {
 // What a window shows, from its kind and title: "the warning \"...\"" for a message box,
 // "the file prompt \"New Library\"", "the \"Forward Annotation\" window".
 QString DescribeWindow(QWidget* window);
+
+// `content` framed, under a bar with `title`, in the colours of `palette`.
+QPixmap WithTitleBar(const QPixmap& content, const QString& title, const QPalette& palette);
 
 // "Selection Actions" -> "selection-actions".
 QString FileNameOf(const QString& title);

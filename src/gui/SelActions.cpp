@@ -45,6 +45,13 @@ SelActions::SelActions(app::SelActionsModel& model, QWidget* parent)
     boardwrightSelections_ = MakeSelectionListBox(this, "boardwrightSelections");
     du.place(boardwrightSelections_, 141, 50, 130, 79);
 
+    // The two lists share a wider page half and half and take all of a taller one.
+    follow(passing, kGrowX);
+    follow(boardwrightToViewDraw_, {0.5, 0, 0, 0});
+    follow(viewDrawSelections_, {0, 0.5, 0, 1});
+    follow(boardwrightLabel, {0.5, 0, 0, 0});
+    follow(boardwrightSelections_, {0.5, 0.5, 0, 1});
+
     connect(viewDrawToBoardwright_, &QCheckBox::clicked, this,
             Guarded([this](bool checked) { model_.onViewDrawToBoardwright(checked); }));
     connect(boardwrightToViewDraw_, &QCheckBox::clicked, this,

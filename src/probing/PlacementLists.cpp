@@ -1,5 +1,8 @@
 #include "probing/PlacementLists.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "crossprobe/CrossTable.h"
 #include "layout_client/BWRTClient.h"
 #include "layout_client/BoardwrightTable.h"
@@ -35,16 +38,79 @@ std::optional<PlacementLists> ReadPlacementLists(layout_client::BWRTClient& layo
         if (!QV_REQUIRE(component)) {
             continue;
         }
-        std::string name = getProperty(component, bw::kItemName).asString();
+        PlacementEntry entry;
+        entry.component = getProperty(component, bw::kItemName).asString();
         if (const crossprobe::SelectionList* instances =
-                table.lookup(name, crossprobe::kSchematicComponent)) {
+                table.lookup(entry.component, crossprobe::kSchematicComponent)) {
             for (const crossprobe::SelectionItem& instance : *instances) {
-                lists.schematicInstances.push_back(instance.name);
+                entry.instances.push_back(instance.name);
             }
         }
-        lists.layoutComponents.push_back(std::move(name));
+        std::sort(entry.instances.begin(), entry.instances.end(),
+                  [](const std::string& a, const std::string& b) { return NaturalLess(a, b); });
+        lists.entries.push_back(std::move(entry));
     }
+    std::sort(lists.entries.begin(), lists.entries.end(),
+              [](const PlacementEntry& a, const PlacementEntry& b) {
+                  return NaturalLess(a.component, b.component);
+              });
     return lists;
+}
+
+namespace {
+
+bool isDigit(char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// Compares the runs of digits starting at a[i] and b[j] by value, moving both past them;
+// a negative, zero or positive result.
+int compareNumbers(std::string_view a, size_t& i, std::string_view b, size_t& j) {
+    while (i < a.size() && a[i] == '0') {
+        ++i;
+    }
+    while (j < b.size() && b[j] == '0') {
+        ++j;
+    }
+    const size_t startA = i;
+    const size_t startB = j;
+    while (i < a.size() && isDigit(a[i])) {
+        ++i;
+    }
+    while (j < b.size() && isDigit(b[j])) {
+        ++j;
+    }
+    // Without leading zeros, the longer run is the larger number.
+    if (i - startA != j - startB) {
+        return i - startA < j - startB ? -1 : 1;
+    }
+    return a.substr(startA, i - startA).compare(b.substr(startB, j - startB));
+}
+
+}  // namespace
+
+bool NaturalLess(std::string_view a, std::string_view b) {
+    size_t i = 0;
+    size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (isDigit(a[i]) && isDigit(b[j])) {
+            if (int order = compareNumbers(a, i, b, j); order != 0) {
+                return order < 0;
+            }
+            continue;
+        }
+        const int x = std::tolower(static_cast<unsigned char>(a[i]));
+        const int y = std::tolower(static_cast<unsigned char>(b[j]));
+        if (x != y) {
+            return x < y;
+        }
+        ++i;
+        ++j;
+    }
+    if (i < a.size() || j < b.size()) {
+        return j < b.size();  // the one that ended first
+    }
+    return a < b;
 }
 
 }  // namespace qv::probing

@@ -10,6 +10,7 @@
 #include "automation/ConnectionPoint.h"
 #include "boardwright/BoardwrightIds.h"
 #include "platform/Profile.h"
+#include "probing/PlacementLists.h"
 #include "shell/AppPaths.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeMainWindow.h"
@@ -204,12 +205,14 @@ TEST_F(CrossProbeTest, PlacementLists) {
     PlcComponentsModel& placement = sheet.placement();
     app.showPlacedComponents = 1;
     placement.activate();
-    EXPECT_EQ(placement.boardwrightComponents.lines(), (std::vector<std::string>{"U1"}));
+    // Line by line: U1's second gate below it, an empty line beside C9, which the cross
+    // reference does not know.
+    EXPECT_EQ(placement.boardwrightComponents.lines(), (std::vector<std::string>{"U1", ""}));
     EXPECT_EQ(placement.viewDrawComponents.lines(), (std::vector<std::string>{"$1I1", "$2I1"}));
 
     placement.onShowPlaced(2);
     EXPECT_EQ(placement.boardwrightComponents.lines(), (std::vector<std::string>{"C9", "R1"}));
-    EXPECT_EQ(placement.viewDrawComponents.lines(), (std::vector<std::string>{"$1I2"}));
+    EXPECT_EQ(placement.viewDrawComponents.lines(), (std::vector<std::string>{"", "$1I2"}));
 
     // Highlighting keeps the listed instances selected in the schematic; unchecking clears.
     placement.onSelectInSchematic(true);
@@ -226,25 +229,51 @@ TEST_F(CrossProbeTest, PlacementLists) {
     // Two instances of U1 picked: its layout line marked, nothing brought up in the editor.
     placement.onShowPlaced(1);
     ASSERT_EQ(placement.viewDrawComponents.lines(),
-              (std::vector<std::string>{"$1I1", "$1I2", "$2I1"}));
+              (std::vector<std::string>{"$1I2", "$1I1", "$2I1"}));
     int refreshes = editor->activeDocument()->views[0].refreshes;
-    placement.viewDrawComponents.setSelected(0, true);
+    placement.viewDrawComponents.setSelected(1, true);
     placement.viewDrawComponents.setSelected(2, true);
     placement.onViewDrawSelectionChange();
-    EXPECT_EQ(placement.boardwrightComponents.lines(), (std::vector<std::string>{"R1", "U1"}));
+    EXPECT_EQ(placement.boardwrightComponents.lines(), (std::vector<std::string>{"R1", "U1", ""}));
     EXPECT_EQ(placement.boardwrightComponents.selectedIndexes(), (std::vector<int>{1}));
     EXPECT_EQ(editor->activeDocument()->views[0].refreshes, refreshes);
     // One layout component picked: each of its instances marked.
     placement.boardwrightComponents.selectAll(false);
     placement.boardwrightComponents.setSelected(1, true);
     placement.onBoardwrightSelectionChange();
-    EXPECT_EQ(placement.viewDrawComponents.selectedIndexes(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(placement.viewDrawComponents.selectedIndexes(), (std::vector<int>{1, 2}));
     // A single instance picked is brought up in the editor.
     placement.viewDrawComponents.selectAll(false);
     placement.viewDrawComponents.setSelected(2, true);
     placement.onViewDrawSelectionChange();
     EXPECT_EQ(editor->activeDocument()->activeView, 1u);
     EXPECT_EQ(editor->activeDocument()->views[1].refreshes, 1);
+}
+
+TEST(NaturalOrder, NumbersByValueTheRestIgnoringCase) {
+    struct Case {
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {"$1I2", "$1I10"},
+        {"R2", "R10"},
+        {"R9", "r10"},
+        {"C10", "R1"},
+        {"U1", "U1A"},
+        {"R01", "R1"},
+        {"R007", "R8"},
+        {"a", "B"},
+        {"B", "b"},
+        {"", "R1"},
+        {"X9Y2", "X9Y10"},
+        {"X9Y10", "X10Y2"},
+        {"R99999999999999999999", "R100000000000000000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(probing::NaturalLess(c.before, c.after)) << c.before << " < " << c.after;
+        EXPECT_FALSE(probing::NaturalLess(c.after, c.before)) << c.after << " < " << c.before;
+    }
+    EXPECT_FALSE(probing::NaturalLess("R1", "R1"));
 }
 
 // The page's first showing takes "Select in Schematic" from the setting rather than writing

@@ -104,7 +104,9 @@ TEST_F(LibraryPageTest, NewLibraryMakesTheFilesListsAndRecordsIt) {
     list({R"("old" "/a/" YYN)"});
     page.activate();
 
-    // Cancelled: nothing happens.
+    // Cancelled: nothing happens. The prompt opens in the installation's library folder, even
+    // after an import from a text file elsewhere.
+    libdb::SetLibraryFolder(world.dir.path() + "/project/");
     page.onNewLibrary();
     ASSERT_EQ(world.desktop.prompts.size(), 1u);
     const shell::FilePromptRequest& asked = world.desktop.prompts[0].request;

@@ -12,6 +12,9 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "app/AnnotationDialogs.h"
 #include "app/CQuorvaneApp.h"
@@ -186,6 +189,52 @@ TEST_F(AnnotationWindowTest, ForwardFromTheDocumentsPageEndsWithEveryRowChecked)
     // The netlister wrote the cross reference: the cross-probing pages are there.
     QCoreApplication::processEvents();
     EXPECT_EQ(window.tabs()->count(), 4);
+}
+
+// The progress window is as tall as the rows of the run, each text beside its mark at one
+// place, as much room below the last row as above the first; a long text widens it.
+TEST(ProcessIndicator, RowsFillTheWindowAndLineUp) {
+    int threeRowsHigh = 0;
+    for (int rows : {3, shell::kProgressRows}) {
+        ProcessIndicatorDlg window;
+        const std::string longText(120, 'x');
+        for (int row = 0; row < rows; ++row) {
+            window.setRowText(row, row == 1 ? longText : "Step " + std::to_string(row + 1));
+            window.setRowPicture(row, row < 2 ? shell::kBitmapStepDone : shell::kBitmapStepRunning);
+        }
+        window.show();
+        QCoreApplication::processEvents();
+        std::vector<QRect> marks;
+        std::vector<QRect> texts;
+        for (int row = 0; row < shell::kProgressRows; ++row) {
+            auto* mark = child<QLabel>(&window, ("picture" + std::to_string(row)).c_str());
+            auto* text = child<QLabel>(&window, ("text" + std::to_string(row)).c_str());
+            EXPECT_EQ(text->isVisible(), row < rows) << rows << " rows, row " << row;
+            if (row < rows) {
+                marks.push_back(mark->geometry());
+                texts.push_back(text->geometry());
+            }
+        }
+        const int pitch = marks[1].y() - marks[0].y();
+        for (int row = 0; row < rows; ++row) {
+            EXPECT_EQ(marks[row].x(), marks[0].x()) << row;
+            EXPECT_EQ(texts[row].x(), texts[0].x()) << row;
+            EXPECT_LE(std::abs(texts[row].center().y() - marks[row].center().y()), 1) << row;
+            if (row > 0) {
+                EXPECT_LE(std::abs(marks[row].y() - marks[row - 1].y() - pitch), 1) << row;
+            }
+        }
+        EXPECT_LE(std::abs((window.height() - marks.back().bottom()) - marks.front().y()), 2)
+            << rows << " rows";
+        auto* longest = child<QLabel>(&window, "text1");
+        EXPECT_GE(longest->width(), longest->sizeHint().width());
+        EXPECT_LE(longest->geometry().right(), window.width());
+        if (rows == 3) {
+            threeRowsHigh = window.height();
+        } else {
+            EXPECT_GE(window.height() - threeRowsHigh, 3 * pitch - 3);
+        }
+    }
 }
 
 }  // namespace

@@ -1,23 +1,42 @@
 // The Qt desktop: message boxes with the caption, icon, buttons and default button asked for,
 // answered by the button pressed; file filters in the form Qt's file dialog reads; and a file
-// shown in a window of the program's own where no editor can be started.
+// shown in a window of the program's own where no editor can be started, one window a file,
+// closed as such windows are.
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <functional>
+#include <vector>
 
 #include "TestSupport.h"
 #include "gui/Bindings.h"
 #include "gui/QtDesktop.h"
+#include "gui/TextWindow.h"
 #include "shell/FileViewer.h"
 #include "shell/StdDialog.h"
 
 namespace qv::gui {
 namespace {
+
+// The open text windows of the file named `name` (the name starts the title).
+std::vector<TextWindow*> textWindowsOf(const std::string& name) {
+    std::vector<TextWindow*> found;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* window = dynamic_cast<TextWindow*>(top);
+        if (window && window->isVisible() &&
+            window->windowTitle().startsWith(QString::fromStdString(name) + QLatin1Char(' '))) {
+            found.push_back(window);
+        }
+    }
+    return found;
+}
 
 TEST(QtDesktop, MessageBoxShowsWhatWasAskedAndGivesTheButtonPressed) {
     QtDesktop desktop;
@@ -88,21 +107,65 @@ TEST(QtDesktop, FileNoEditorCanShowOpensInATextWindow) {
     for (const Case& c : cases) {
         test::writeFile(dir.file(c.name), c.text);
         viewer.show(dir.file(c.name));
-        QTextBrowser* window = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* browser = qobject_cast<QTextBrowser*>(top);
-            if (browser && browser->isVisible() &&
-                browser->windowTitle().startsWith(QString::fromLatin1(c.name))) {
-                window = browser;
-            }
-        }
-        ASSERT_NE(window, nullptr) << c.name;
+        std::vector<TextWindow*> open = textWindowsOf(c.name);
+        ASSERT_EQ(open.size(), 1u) << c.name;
+        QTextBrowser* window = open[0]->browser();
         EXPECT_TRUE(window->isReadOnly());
         EXPECT_EQ(window->toPlainText().trimmed(), QString::fromLatin1(c.shown)) << c.name;
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(QLatin1Char(' ')).toStdString();
     EXPECT_FALSE(desktop.showTextFile(dir.file("missing.txt")));
     shell::setCurrentDesktop(previous);
+}
+
+// A text window closes with its Close button, Escape or Ctrl+W; showing the same file again
+// reuses its window, which reads the file anew; it stands beside the program's other windows.
+TEST(QtDesktop, TextWindowsCloseWithTheUsualKeysAndOneAFile) {
+    test::TempDir dir;
+    const std::string path = dir.file("PCB.ERR");
+    test::writeFile(path, "first\n");
+    QtDesktop desktop;
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("the sheet"));
+    other.setGeometry(0, 0, 120, 100);
+    other.show();
+
+    struct Closing {
+        const char* how;
+        std::function<void(TextWindow*)> close;
+    } ways[] = {
+        {"Close",
+         [](TextWindow* w) {
+             QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+         }},
+        {"Escape", [](TextWindow* w) { QTest::keyClick(w->browser(), Qt::Key_Escape); }},
+        {"Ctrl+W",
+         [](TextWindow* w) { QTest::keyClick(w->browser(), Qt::Key_W, Qt::ControlModifier); }},
+    };
+    for (const Closing& way : ways) {
+        ASSERT_TRUE(desktop.showTextFile(path)) << way.how;
+        std::vector<TextWindow*> open = textWindowsOf("PCB.ERR");
+        ASSERT_EQ(open.size(), 1u) << way.how;
+        TextWindow* window = open[0];
+        EXPECT_EQ(window->windowTitle(),
+                  QStringLiteral("PCB.ERR - ") + QString::fromStdString(path));
+        EXPECT_FALSE(window->frameGeometry().intersects(other.frameGeometry())) << way.how;
+        QApplication::setActiveWindow(window);
+        window->browser()->setFocus();
+        QPointer<TextWindow> watched(window);
+        way.close(window);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(watched.isNull() || !watched->isVisible()) << way.how;
+    }
+
+    // Shown again while open: the same window, with the file as it is now.
+    ASSERT_TRUE(desktop.showTextFile(path));
+    test::writeFile(path, "second\n");
+    ASSERT_TRUE(desktop.showTextFile(path));
+    std::vector<TextWindow*> open = textWindowsOf("PCB.ERR");
+    ASSERT_EQ(open.size(), 1u);
+    EXPECT_EQ(open[0]->browser()->toPlainText().trimmed(), QStringLiteral("second"));
 }
 
 }  // namespace

@@ -8,9 +8,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <string>
 
+#include "app/ConnectPageModel.h"
 #include "platform/Profile.h"
+#include "shell/StatusLine.h"
 
 namespace qv::gui::test {
 namespace {
@@ -111,6 +114,108 @@ TEST(SheetWindowPlace, OpensWhereItWasAndRemembersWhereItIs) {
     shell::setSettingsFilePath({});
 }
 
+// The template's size is the sheet's smallest; made larger, the pages take the room: the path
+// boxes and the lists grow, the buttons keep to their edges, and the status line shows the
+// text it had to cut. It opens wide enough for a selection's counts in the status line.
+TEST_F(SheetWindowTest, TheSheetGrowsWithItsContents) {
+    connectBoth();
+    auto* status = child<QLabel>(&window, "statusLine");
+    const std::string counts =
+        "Boardwright selection received: 12 component(s), 3 net(s), 0 pin(s).";
+    shell::SetStatusText(counts);
+    EXPECT_EQ(status->text(), qs(counts));
+    EXPECT_GE(window.width(), window.minimumWidth());
+    EXPECT_EQ(window.height(), window.minimumHeight());
+
+    window.resize(window.minimumSize());
+    settle();
+    const QSize first = window.size();
+    EXPECT_NE(window.minimumSize(), window.maximumSize());  // not fixed
+    shell::SetStatusText(
+        "Boardwright selection received: 1 component(s), 0 net(s), 0 pin(s). And more to say.");
+    EXPECT_TRUE(status->text().endsWith(QStringLiteral("\u2026"))) << local8(status->text());
+
+    auto* layoutBox = documents<QLineEdit>("layoutPath");
+    auto* connect = documents<QPushButton>("layoutConnect");
+    auto* close = child<QPushButton>(&window, "close");
+    const int boxWidth = layoutBox->width();
+    const int connectGap = window.width() - connect->mapTo(&window, QPoint()).x();
+    const QPoint closeFromCorner = QPoint(window.width(), window.height()) - close->pos();
+    showPage(Page::ComponentPlacement);
+    auto* list = child<QListWidget>(page(Page::ComponentPlacement), "boardwrightComponents");
+    const QSize listSize = list->size();
+    const QSize tabsSize = window.tabs()->size();
+
+    window.resize(first + QSize(300, 200));
+    settle();
+    EXPECT_EQ(window.tabs()->size(), tabsSize + QSize(300, 200));
+    EXPECT_EQ(list->width(), listSize.width() + 150);  // the two lists share the width
+    EXPECT_EQ(list->height(), listSize.height() + 200);
+    EXPECT_EQ(QPoint(window.width(), window.height()) - close->pos(), closeFromCorner);
+    EXPECT_EQ(status->text(), qs(shell::StatusText()));
+    showPage(Page::Documents);
+    for (const char* box : {"layoutPath", "schematicPath", "configurationPath"}) {
+        EXPECT_EQ(documents<QLineEdit>(box)->width(), boxWidth + 300) << box;
+    }
+    EXPECT_EQ(window.width() - connect->mapTo(&window, QPoint()).x(), connectGap);
+
+    // Not smaller than the template.
+    window.resize(first - QSize(100, 100));
+    settle();
+    EXPECT_EQ(window.size(), first);
+    EXPECT_EQ(layoutBox->width(), boxWidth);
+}
+
+// A path longer than its box shows its end, where the file name is, in all three boxes.
+TEST_F(SheetWindowTest, PathBoxesShowTheFileName) {
+    const std::string folder = "/a/folder/deep/enough/that/the/whole/path/cannot/be/shown/here/";
+    app::ConnectPageModel& model = sheet.documents();
+    model.layout.text = folder + "board.pcb";
+    model.schematic.text = folder + "design.sch";
+    model.configuration = folder + "forward.cfg";
+    window.showModels();
+    settle();
+    for (const char* name : {"layoutPath", "schematicPath", "configurationPath"}) {
+        auto* box = documents<QLineEdit>(name);
+        box->grab();  // painted, as on screen: the box scrolls to its caret as it is drawn
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width()) << name;
+        EXPECT_EQ(box->cursorPosition(), box->text().size()) << name;
+        // The caret, at the end of the name, is within the box.
+        const QRect caret = box->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        EXPECT_TRUE(box->rect().contains(caret.center())) << name;
+        EXPECT_EQ(box->toolTip(), box->text()) << name;
+    }
+}
+
+// A newer event from either tool takes the place of what the status line said about the one
+// before.
+TEST_F(SheetWindowTest, TheStatusLineFollowsTheLatestEvent) {
+    connectBoth();
+    auto* status = child<QLabel>(&window, "statusLine");
+    layoutWindow.refresh();
+    pickRow(child<QTreeWidget>(&layoutWindow, "components"), "R1");
+    settle();
+    EXPECT_EQ(shell::StatusText(),
+              "Boardwright selection received: 1 component(s), 0 net(s), 0 pin(s).");
+    EXPECT_FALSE(status->toolTip().isEmpty());
+
+    // Picked in the schematic editor (and not passed on to the board): the line is cleared.
+    app.passSelectionSchematicToLayout = 0;
+    schematicWindow.refresh();
+    pickRow(child<QTreeWidget>(&schematicWindow, "components"), "$1I1");
+    settle();
+    EXPECT_EQ(shell::StatusText(), "");
+    EXPECT_EQ(status->text(), QString());
+
+    // A move on the board (while the placement page follows it) is a newer event too.
+    showPage(Page::ComponentPlacement);
+    shell::SetStatusText("Boardwright selection received: 1 component(s), 0 net(s), 0 pin(s).");
+    ASSERT_TRUE(
+        layout->placeComponent(*layout->activeDocument(), "R1", 5, 5, designdata::Side::Top, 0));
+    settle();
+    EXPECT_EQ(status->text(), QString());
+}
+
 class UntitledBoardTest : public SheetWindowTest {
   protected:
     UntitledBoardTest() : SheetWindowTest(false) {}
@@ -165,12 +270,18 @@ TEST_F(SheetWindowTest, PlacementListsFollowTheBoardAndSelectInTheSchematic) {
     auto* viewDraw = child<QListWidget>(placement, "viewDrawComponents");
     auto* boardwright = child<QListWidget>(placement, "boardwrightComponents");
     EXPECT_TRUE(child<QRadioButton>(placement, "unplaced")->isChecked());
-    // C9 is unknown to the cross reference: it has no schematic line.
+    // Line by line: C9 is unknown to the cross reference, so an empty line stands beside it.
     EXPECT_EQ(lines(boardwright), (std::vector<std::string>{"C9", "R1"}));
-    EXPECT_EQ(lines(viewDraw), (std::vector<std::string>{"$1I2"}));
+    EXPECT_EQ(lines(viewDraw), (std::vector<std::string>{"", "$1I2"}));
+    // The empty line cannot be picked.
+    EXPECT_FALSE(viewDraw->item(0)->flags() & Qt::ItemIsSelectable);
+    clickLine(viewDraw, 0);
+    settle();
+    EXPECT_TRUE(selectedLines(viewDraw).empty());
 
     click(child<QRadioButton>(placement, "placed"));
-    EXPECT_EQ(lines(boardwright), (std::vector<std::string>{"U1"}));
+    // U1's second gate on the line below it.
+    EXPECT_EQ(lines(boardwright), (std::vector<std::string>{"U1", ""}));
     EXPECT_EQ(lines(viewDraw), (std::vector<std::string>{"$1I1", "$2I1"}));
     EXPECT_EQ(app.showPlacedComponents, 1);
 
@@ -190,8 +301,46 @@ TEST_F(SheetWindowTest, PlacementListsFollowTheBoardAndSelectInTheSchematic) {
     layoutWindow.refresh();
     pickRow(child<QTreeWidget>(&layoutWindow, "components"), "R1");
     click(child<QPushButton>(&layoutWindow, "place"));
-    EXPECT_EQ(lines(boardwright), (std::vector<std::string>{"R1", "U1"}));
-    EXPECT_EQ(lines(viewDraw), (std::vector<std::string>{"$1I1", "$1I2", "$2I1"}));
+    EXPECT_EQ(lines(boardwright), (std::vector<std::string>{"R1", "U1", ""}));
+    EXPECT_EQ(lines(viewDraw), (std::vector<std::string>{"$1I2", "$1I1", "$2I1"}));
+}
+
+// The components of a board in natural order (R2 before R10), each beside its instances, and
+// the two lists scrolled together.
+TEST_F(UntitledBoardTest, PlacementListsInNaturalOrderSideBySide) {
+    std::string board = qv::test::kTopBoard;
+    auto replace = [&board](const std::string& from, const std::string& to) {
+        board.replace(board.find(from), from.size(), to);
+    };
+    std::string parts;
+    std::string placements;
+    for (const char* name : {"R10", "R2", "C9", "R3", "R11", "R12", "R13", "R14", "R15", "R16",
+                             "R17", "R18", "R19", "R20"}) {
+        parts += std::string(name) + " RES0805 R0805\n";
+        placements += std::string(name) + " UNPLACED\n";
+    }
+    replace("C9 RES0805 R0805\n", parts);
+    replace("C9 UNPLACED\n", placements);
+    qv::test::writeFile(world.boardPath, board);
+    ASSERT_TRUE(layout->openBoard(world.boardPath));
+    connectBoth();
+    showPage(Page::ComponentPlacement);
+    QWidget* placement = page(Page::ComponentPlacement);
+    auto* viewDraw = child<QListWidget>(placement, "viewDrawComponents");
+    auto* boardwright = child<QListWidget>(placement, "boardwrightComponents");
+    EXPECT_EQ(lines(boardwright),
+              (std::vector<std::string>{"C9", "R1", "R2", "R3", "R10", "R11", "R12", "R13", "R14",
+                                        "R15", "R16", "R17", "R18", "R19", "R20"}));
+    std::vector<std::string> instances(15);
+    instances[1] = "$1I2";
+    EXPECT_EQ(lines(viewDraw), instances);
+
+    // More lines than the lists can show: scrolling one scrolls the other.
+    ASSERT_GT(boardwright->verticalScrollBar()->maximum(), 0);
+    boardwright->verticalScrollBar()->setValue(3);
+    EXPECT_EQ(viewDraw->verticalScrollBar()->value(), 3);
+    viewDraw->verticalScrollBar()->setValue(1);
+    EXPECT_EQ(boardwright->verticalScrollBar()->value(), 1);
 }
 
 }  // namespace

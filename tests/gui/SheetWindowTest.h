@@ -75,12 +75,13 @@ inline void clickLine(QListWidget* list, int row,
 }
 
 // Selects the row of a tool window's table whose first column reads `text`, as a click would.
-inline void pickRow(QTreeWidget* table, const std::string& text) {
+inline void pickRow(QTreeWidget* table, const std::string& text,
+                    Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     for (int i = 0; i < table->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = table->topLevelItem(i);
         if (item->text(0) == qs(text)) {
             QRect rect = table->visualItemRect(item);
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, rect.center());
             return;
         }
     }

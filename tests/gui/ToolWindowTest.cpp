@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QPushButton>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -59,6 +60,48 @@ TEST_F(ToolWindowTest, SaveWritesTheBoardOrSaysWhyItCannot) {
               std::string::npos)
         << desktop.boxes[0].text;
     EXPECT_TRUE(layout->activeDocument()->modified);
+}
+
+// A row clicked in either tool's window replaces the tool's whole selection, as a click in
+// its drawing does; with Ctrl held it adds to it. The title names the tool and its document.
+TEST_F(ToolWindowTest, ARowClickedReplacesTheSelectionAndCtrlAdds) {
+    layoutWindow.refresh();
+    schematicWindow.refresh();
+    EXPECT_EQ(layoutWindow.windowTitle(), QStringLiteral("Boardwright (simulated) - top.pcb"));
+    EXPECT_TRUE(schematicWindow.windowTitle().startsWith(QStringLiteral("ViewDraw (simulated) - ")))
+        << local8(schematicWindow.windowTitle());
+    EXPECT_GT(schematicWindow.windowTitle().size(), 23);
+
+    auto* components = child<QTreeWidget>(&layoutWindow, "components");
+    auto* nets = child<QTreeWidget>(&layoutWindow, "nets");
+    pickRow(components, "U1");
+    pickRow(nets, "CLK");
+    const boardwright::Selection& board = layout->activeDocument()->selection;
+    EXPECT_TRUE(board.components.empty());
+    EXPECT_EQ(board.nets, (std::vector<std::string>{"CLK"}));
+    EXPECT_TRUE(components->selectedItems().isEmpty());
+    pickRow(components, "R1", Qt::ControlModifier);
+    EXPECT_EQ(board.components, (std::vector<std::string>{"R1"}));
+    EXPECT_EQ(board.nets, (std::vector<std::string>{"CLK"}));
+
+    auto* instances = child<QTreeWidget>(&schematicWindow, "components");
+    auto* schematicNets = child<QTreeWidget>(&schematicWindow, "nets");
+    pickRow(instances, "$1I1");
+    pickRow(schematicNets, "CLK");
+    auto types = [this] {
+        std::vector<int> out;
+        for (const viewdraw::Selected& object : editor->activeView()->selection) {
+            out.push_back(object.type);
+        }
+        return out;
+    };
+    EXPECT_EQ(types(), (std::vector<int>{viewdraw::kTypeNet}));
+    pickRow(instances, "$1I2", Qt::ControlModifier);
+    std::vector<int> both = types();
+    std::sort(both.begin(), both.end());
+    std::vector<int> expected{viewdraw::kTypeNet, viewdraw::kTypeComponent};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(both, expected);
 }
 
 struct CloseCase {
