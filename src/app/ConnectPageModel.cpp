@@ -4,16 +4,15 @@
 #include "app/CQuorvaneApp.h"
 #include "automation/AutomationError.h"
 #include "automation/DispatchDriver.h"
-#include "layout_client/BoardwrightTable.h"
-#include "platform/Assert.h"
-#include "schematic_client/ViewDrawTable.h"
-#include "workflows/Annotation.h"
 #include "crossprobe/CrossTable.h"
 #include "layout_client/BWRTClient.h"
+#include "layout_client/BoardwrightTable.h"
+#include "platform/Assert.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "schematic_client/VDClient.h"
+#include "schematic_client/ViewDrawTable.h"
 #include "shell/AppPaths.h"
 #include "shell/FileViewer.h"
 #include "shell/LayoutConfiguration.h"
@@ -21,6 +20,7 @@
 #include "shell/StatusLine.h"
 #include "shell/StdDialog.h"
 #include "shell/StringTable.h"
+#include "workflows/Annotation.h"
 
 namespace qv::app {
 namespace {
@@ -223,7 +223,7 @@ int ConnectPageModel::onCompare() {
     if (configurationCheck() == 0) {
         return 0;
     }
-    int result = workflows::CompareDesigns(app_.workflowHost());
+    int result = workflows::CompareDesigns(app_.workflowHost(), &compareFoundDifferences);
     // The netlister may have made the cross reference that Backward waits for.
     updateCommandButtons();
     app_.updateConnectionState();
