@@ -2,7 +2,7 @@
 # Builds the fuzz targets (preset "fuzz") and runs each in turn for the same time.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 # SECONDS per target (default 60). TARGETs among: import crosstable catalogue profile registry
-# sectionfile (default: all, one after the other). Each run starts from the seeds in
+# sectionfile sheet parttypes board ascii eco deltanet (default: all, one after the other). Each run starts from the seeds in
 # tests/data/fuzz/<target>/, which stay as they are, and from what earlier runs kept in
 # build/fuzz/corpus/<target>/, where new inputs go. An input that finds a fault is written to
 # build/fuzz/findings/<target>/; each run's output is in build/fuzz/logs/<target>.log. At the
@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(import crosstable catalogue profile registry sectionfile)
+all=(import crosstable catalogue profile registry sectionfile sheet parttypes board ascii eco deltanet)
 seconds="${1:-60}"
 if [[ $# -gt 0 ]]; then shift; fi
 targets=("$@")
@@ -39,6 +39,9 @@ options() {
         crosstable) echo "-max_len=4096 -len_control=0 -timeout=10" ;;
         profile | registry) echo "-max_len=4096 -len_control=0 -timeout=10" ;;
         sectionfile) echo "-max_len=16384 -timeout=10" ;;
+        # The design files' seeds are whole files; deltanet's input is two of them.
+        sheet | parttypes | board | ascii | eco) echo "-max_len=8192 -timeout=10" ;;
+        deltanet) echo "-max_len=16384 -timeout=10" ;;
         *) echo "-timeout=10" ;;
     esac
 }

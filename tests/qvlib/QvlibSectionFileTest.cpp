@@ -100,12 +100,12 @@ TEST_F(QvlibSectionFile, FilesThatCannotBeReadExitWithTwo) {
     writeFile(dir.file("short.pt3"), "abc");
     writeFile(dir.file("overfull.pt3"), SectionFileBuilder().capacity(2).claimCount(3).bytes());
     // Its owner may not read it: refused also for the superuser, who could.
-    writeFile(dir.file("closed.pt3"), twoEntries().bytes());
+    writeFile(dir.file("closed.pt3"), SectionFileBuilder().add({"ALPHA", "body"}).bytes());
     std::filesystem::permissions(dir.file("closed.pt3"), std::filesystem::perms::owner_read,
                                  std::filesystem::perm_options::remove);
     struct Case {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"header", dir.file("missing.pt3")}, "cannot open"},
         {{"check", dir.path()}, "not a regular file"},
