@@ -46,6 +46,27 @@ options() {
     esac
 }
 
+# The targets hand each input to its reader as a file in the temporary folder, and several
+# replace a file by renaming over it, which on a disk file system waits for the new file's data
+# to be written out. A folder in memory (/dev/shm) takes that wait away; $TMPDIR as set is
+# kept when there is none.
+scratch=""
+if [[ -d /dev/shm && -w /dev/shm ]] && scratch=$(mktemp -d /dev/shm/qv-fuzz.XXXXXX); then
+    export TMPDIR="$scratch"
+    trap 'rm -rf "$scratch"' EXIT
+fi
+
+# AddressSanitizer's options per target. The initialization file and cross reference targets
+# read their file dozens of times an input: with the default quarantine (256 MB of freed
+# memory kept from reuse) every read takes fresh pages, and page faults were half their time.
+# 16 MB still keeps the memory an input frees from reuse within that input.
+asan_options() {
+    case "$1" in
+        crosstable | profile | registry) echo "quarantine_size_mb=16" ;;
+        *) echo "" ;;
+    esac
+}
+
 out=build/fuzz
 mkdir -p "$out/logs"
 summary=()
@@ -57,7 +78,8 @@ for t in "${targets[@]}"; do
     status=0
     started=$SECONDS
     # shellcheck disable=SC2046  # the options are separate words
-    "$out/bin/${t}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 $(options "$t") \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-$(asan_options "$t")}" \
+        "$out/bin/${t}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 $(options "$t") \
         -artifact_prefix="$out/findings/$t/" "$out/corpus/$t" "tests/data/fuzz/$t" \
         >"$log" 2>&1 || status=$?
     took=$((SECONDS - started))
