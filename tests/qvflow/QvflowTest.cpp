@@ -102,6 +102,9 @@ TEST_F(QvflowWorkspace, UsageErrorsAndUnusableWorkspacesChangeNothing) {
     const std::string closedConfig = dir.file("closed.cfg");
     writeFile(closedConfig, "[Netlist]\n");
     fs::permissions(closedConfig, fs::perms::owner_read, fs::perm_options::remove);
+    const std::string closedProject = dir.file("closed-project");
+    fs::copy(kExample, closedProject, fs::copy_options::recursive);
+    fs::permissions(closedProject + "/SCH", fs::perms::owner_read, fs::perm_options::remove);
     const std::string wrongBoard = dir.file("wrong.pcb");
     writeFile(wrongBoard, "*QVBOARD* V2\n");
 
@@ -129,6 +132,10 @@ TEST_F(QvflowWorkspace, UsageErrorsAndUnusableWorkspacesChangeNothing) {
          "qvflow: the workspace folder " + closed + " cannot be read: permission denied"},
         {{"--workspace", w, "board", "--board", closedBoard},
          closedBoard + ": cannot be opened (permission denied)"},
+        {{"--workspace", dir.file("new"), "init", "--project", closedProject},
+         "qvflow init: the project folder " + closedProject +
+             "/SCH cannot be read: permission "
+             "denied"},
         {{"--workspace", w, "board", "--board", wrongBoard},
          wrongBoard + ":1: the first line is not \"*QVBOARD* V1\"\n"},
         {{"--workspace", w, "init", "--project", kExample}, "not empty"},
@@ -157,6 +164,7 @@ TEST_F(QvflowWorkspace, UsageErrorsAndUnusableWorkspacesChangeNothing) {
         EXPECT_TRUE(snapshot(dir.path()) == before) << line << " changed the folder";
     }
     fs::permissions(closed, fs::perms::owner_read, fs::perm_options::add);
+    fs::permissions(closedProject + "/SCH", fs::perms::owner_read, fs::perm_options::add);
 
     // init refuses a project without sheets, and makes no workspace folder for it.
     ToolRun run = qvflow({"--workspace", dir.file("new"), "init", "--project", notWorkspace});

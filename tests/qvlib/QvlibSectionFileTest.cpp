@@ -116,6 +116,9 @@ TEST_F(QvlibSectionFile, FilesThatCannotBeReadExitWithTwo) {
          "qvlib: cannot open " + dir.file("closed.pt3") + ": permission denied"},
         {{"show", dir.file("closed.pt3"), "ALPHA"},
          "qvlib: " + dir.file("closed.pt3") + ": permission denied"},
+        {{"create", dir.file("nofolder/x")},
+         "qvlib: cannot create " + dir.file("nofolder/x") + ".pt3: the folder " +
+             dir.file("nofolder/") + ": no such file or directory"},
         {{"nonsense"}, "unknown command \"nonsense\""},
         {{"chek", file}, "qvlib: unknown command \"chek\": did you mean \"check\"?"},
         {{"check"}, "required"},
