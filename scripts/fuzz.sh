@@ -2,7 +2,7 @@
 # Builds the fuzz targets (preset "fuzz") and runs each in turn for the same time.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 # SECONDS per target (default 60). TARGETs among: import crosstable catalogue profile registry
-# sectionfile (default: all, one after the other). Each run starts from the seeds in
+# sectionfile sheet parttypes board ascii eco deltanet (default: all, one after the other). Each run starts from the seeds in
 # tests/data/fuzz/<target>/, which stay as they are, and from what earlier runs kept in
 # build/fuzz/corpus/<target>/, where new inputs go. An input that finds a fault is written to
 # build/fuzz/findings/<target>/; each run's output is in build/fuzz/logs/<target>.log. At the
@@ -11,7 +11,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-all=(import crosstable catalogue profile registry sectionfile)
+all=(import crosstable catalogue profile registry sectionfile sheet parttypes board ascii eco deltanet)
 seconds="${1:-60}"
 if [[ $# -gt 0 ]]; then shift; fi
 targets=("$@")
@@ -39,7 +39,31 @@ options() {
         crosstable) echo "-max_len=4096 -len_control=0 -timeout=10" ;;
         profile | registry) echo "-max_len=4096 -len_control=0 -timeout=10" ;;
         sectionfile) echo "-max_len=16384 -timeout=10" ;;
+        # The design files' seeds are whole files; deltanet's input is two of them.
+        sheet | parttypes | board | ascii | eco) echo "-max_len=8192 -timeout=10" ;;
+        deltanet) echo "-max_len=16384 -timeout=10" ;;
         *) echo "-timeout=10" ;;
+    esac
+}
+
+# The targets hand each input to its reader as a file in the temporary folder, and several
+# replace a file by renaming over it, which on a disk file system waits for the new file's data
+# to be written out. A folder in memory (/dev/shm) takes that wait away; $TMPDIR as set is
+# kept when there is none.
+scratch=""
+if [[ -d /dev/shm && -w /dev/shm ]] && scratch=$(mktemp -d /dev/shm/qv-fuzz.XXXXXX); then
+    export TMPDIR="$scratch"
+    trap 'rm -rf "$scratch"' EXIT
+fi
+
+# AddressSanitizer's options per target. The initialization file and cross reference targets
+# read their file dozens of times an input: with the default quarantine (256 MB of freed
+# memory kept from reuse) every read takes fresh pages, and page faults were half their time.
+# 16 MB still keeps the memory an input frees from reuse within that input.
+asan_options() {
+    case "$1" in
+        crosstable | profile | registry) echo "quarantine_size_mb=16" ;;
+        *) echo "" ;;
     esac
 }
 
@@ -54,7 +78,8 @@ for t in "${targets[@]}"; do
     status=0
     started=$SECONDS
     # shellcheck disable=SC2046  # the options are separate words
-    "$out/bin/${t}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 $(options "$t") \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-$(asan_options "$t")}" \
+        "$out/bin/${t}_fuzzer" -max_total_time="$seconds" -print_final_stats=1 $(options "$t") \
         -artifact_prefix="$out/findings/$t/" "$out/corpus/$t" "tests/data/fuzz/$t" \
         >"$log" 2>&1 || status=$?
     took=$((SECONDS - started))

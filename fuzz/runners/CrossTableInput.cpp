@@ -19,7 +19,14 @@ using crossprobe::SelectionList;
 struct State {
     ScratchFile file{"crosstable", "input.PXR"};
     CrossTable reused;  // loaded with every input in turn
+    // Cleared after every input, so that it starts each one as a new table does; made anew
+    // every kFreshEvery inputs. A table built for each input cost most of an input's time:
+    // its bucket array and first arena block, fresh pages each time.
+    std::unique_ptr<CrossTable> cleared;
+    std::size_t inputs = 0;
 };
+
+constexpr std::size_t kFreshEvery = 256;
 
 std::unique_ptr<State> gState;
 
@@ -149,8 +156,12 @@ CrossTableRun crossTableFuzzInput(const std::uint8_t* data, std::size_t size) {
     if (!run.problem.empty()) {
         return run;
     }
-    // A table that held other files before must come out as a fresh one does.
-    CrossTable fresh;
+    // A table that held other files before must come out as a fresh one does (a cleared one
+    // is one: the end of each input checks that clear leaves nothing).
+    if (!gState->cleared || gState->inputs++ % kFreshEvery == 0) {
+        gState->cleared = std::make_unique<CrossTable>();
+    }
+    CrossTable& fresh = *gState->cleared;
     if (!fresh.load(path) || contents(fresh) != contents(gState->reused)) {
         run.problem = "a reused table and a fresh one load the file differently";
         return run;

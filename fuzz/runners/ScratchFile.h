@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 namespace qv::fuzz {
 
@@ -38,6 +40,23 @@ class ScratchFile {
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
         return static_cast<bool>(out.flush());
+    }
+
+    // Any file's contents replaced with `text`; and a whole file read (false when it is not
+    // there).
+    static bool writeTo(const std::string& path, std::string_view text) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return static_cast<bool>(out.flush());
+    }
+    static bool readFrom(const std::string& path, std::string& text) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) {
+            text.clear();
+            return false;
+        }
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return true;
     }
 
   private:

@@ -88,9 +88,13 @@ Result<void> AsciiParser::parseStart() {
     if (read && lines.line() == kBoardFirstLine) {
         design_.board = true;
     } else if (!read || lines.line() != designFirstLine_) {
+        // A reader of boards alone passes the board's first line as the design's too.
+        const std::string board(kBoardFirstLine);
         return errorAt(reader_.fileName(), 1,
-                       "the first line is neither \"" + std::string(designFirstLine_) +
-                           "\" nor \"" + std::string(kBoardFirstLine) + "\"");
+                       designFirstLine_ == kBoardFirstLine
+                           ? "the first line is not \"" + board + "\""
+                           : "the first line is neither \"" + std::string(designFirstLine_) +
+                                 "\" nor \"" + board + "\"");
     }
     if (!reader_.next()) {
         return reader_.failed() ? reader_.fault()
@@ -151,6 +155,11 @@ Result<void> AsciiParser::parseRules() {
     int depth = 1;
     while (opened && lines.next()) {
         const std::string_view line = lines.line();
+        // A carriage return that does not end the line would end it in the layout
+        // application, and no writer could give the line back.
+        if (line.find('\r') != std::string_view::npos) {
+            return reader_.error("the rules line holds a carriage return inside it");
+        }
         depth += line.starts_with('{') ? 1 : line.starts_with('}') ? -1 : 0;
         if (depth == 0) {
             return line == "}" ? Result<void>()

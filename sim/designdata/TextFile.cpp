@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,11 @@ Error fileError(const std::string& path, std::string_view what) {
 }
 
 Error systemError(const std::string& path, std::string_view what, int error) {
-    return fileError(path, std::string(what) + " (" + std::strerror(error) + ")");
+    std::string why = std::strerror(error);
+    if (!why.empty()) {
+        why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+    }
+    return fileError(path, std::string(what) + " (" + why + ")");
 }
 
 enum class ReadOutcome { Done, Failed, TooLarge };
@@ -107,6 +112,10 @@ Result<void> writeTemporary(const std::string& path, std::string_view text,
 }  // namespace
 
 Result<std::string> loadTextFile(const std::string& path) {
+    // A file its owner may not read stays unread, also by an administrator.
+    if (platform::readProblem(path) == "permission denied") {
+        return fileError(path, "cannot be opened (permission denied)");
+    }
     // Opened without blocking, so that a pipe in place of a file is refused, not waited on.
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {

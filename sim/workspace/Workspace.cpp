@@ -110,13 +110,17 @@ std::string workspaceProblem(const std::string& folder) {
     std::error_code ec;
     fs::file_status status = fs::status(folder, ec);
     if (ec && ec != std::errc::no_such_file_or_directory) {
-        return "the workspace folder " + folder + " cannot be read: " + ec.message();
+        return "the workspace folder " + folder +
+               " cannot be read: " + platform::readProblem(folder);
     }
     if (!fs::exists(status)) {
         return "the workspace folder " + folder + " does not exist";
     }
     if (!fs::is_directory(status)) {
         return folder + " is not a folder";
+    }
+    if (std::string why = platform::readProblem(folder); !why.empty()) {
+        return "the workspace folder " + folder + " cannot be read: " + why;
     }
     if (!platform::fileExists(WorkspacePaths(folder).description)) {
         return folder + " is not a workspace: it has no " + kWorkspaceFile;

@@ -225,7 +225,7 @@ int ConnectPageModel::onCompare() {
     if (configurationCheck() == 0) {
         return 0;
     }
-    int result = workflows::CompareDesigns(app_.workflowHost());
+    int result = workflows::CompareDesigns(app_.workflowHost(), &compareFoundDifferences);
     // The netlister may have made the cross reference that Backward waits for.
     updateCommandButtons();
     app_.updateConnectionState();

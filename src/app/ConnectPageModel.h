@@ -55,6 +55,8 @@ class ConnectPageModel {
     // the main window. 1 when the workflow ran to success, 0 when it failed, was cancelled or
     // was not started.
     int onCompare();
+    // Whether the last Compare that ran found the schematic and the board to differ.
+    bool compareFoundDifferences = false;
     int onForward();
     int onBackward();
 

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -42,6 +44,22 @@ bool isWritableDirectory(const std::string& path) {
 bool isWriteProtected(const std::string& path) {
     struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+std::string readProblem(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) {
+        std::string why = std::generic_category().message(path.empty() ? ENOENT : errno);
+        if (!why.empty()) {
+            why[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(why[0])));
+        }
+        return why;
+    }
+    const mode_t needed = S_ISDIR(st.st_mode) ? (S_IRUSR | S_IXUSR) : S_IRUSR;
+    if ((st.st_mode & needed) != needed) {
+        return "permission denied";
+    }
+    return {};
 }
 
 bool ensureDirectory(const std::string& path) {

@@ -13,6 +13,11 @@ bool isWritableDirectory(const std::string& path);
 // folder the user protected. Saves refuse such paths by this mode bit rather than by what the
 // running user may do, so that a protected file stays protected under an administrator too.
 bool isWriteProtected(const std::string& path);
+// Why `path` cannot be read, in words for a message ("no such file or folder", "permission
+// denied", ...), or empty when it can. As for isWriteProtected, the owner's permission decides,
+// also for an administrator: a file needs its owner's read permission, a folder its owner's
+// read and search permissions.
+std::string readProblem(const std::string& path);
 bool ensureDirectory(const std::string& path);  // creates missing parents; true if it exists
 bool copyFile(const std::string& from, const std::string& to, bool overwrite);
 bool moveFile(const std::string& from, const std::string& to);

@@ -873,6 +873,31 @@ const char* LibFileResultName(int result) {
     return kNames[result];
 }
 
+std::string LibFileResultText(int result) {
+    static const char* const kWords[] = {
+        "done",
+        "the file cannot be created",
+        "the file cannot be opened",
+        "the file cannot be closed",
+        "the new file cannot be filled (the disk may be full)",
+        "the file cannot be read",
+        "the file cannot be written",
+        "there is no entry of that key",
+        "an entry of that key is there already",
+        "the key is empty or longer than 40 bytes",
+        "the file's index is full",
+        "too many section files are open",
+        "a place in the file cannot be reached",
+        "another program keeps the file locked",
+        "the file is open for reading only",
+        "the page cache is in use",
+    };
+    if (result < 0 || result >= static_cast<int>(std::size(kWords))) {
+        return "an unknown result " + std::to_string(result);
+    }
+    return std::string(kWords[result]) + " (" + LibFileResultName(result) + ")";
+}
+
 void LibFileInit() {
     for (HandleSlot& s : engine().slots) {
         resetSlot(s);

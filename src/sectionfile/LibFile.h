@@ -44,8 +44,11 @@ enum LibFileResult : int {
 inline constexpr int kLibFileHandles = 100;
 inline constexpr std::int64_t kLibFileMinCache = 8232;
 
-// Short name of a result ("LF_NOT_FOUND"), for messages and tools.
+// Short name of a result ("LF_NOT_FOUND"), for logs and tests.
 const char* LibFileResultName(int result);
+// A result in words for a user, its short name after it in parentheses ("there is no entry
+// of that key (LF_NOT_FOUND)").
+std::string LibFileResultText(int result);
 
 // Marks every slot free, closing whatever was still open. Called once at program start.
 void LibFileInit();

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <iostream>
+#include <string>
+#include <utility>
 
 #include "shell/ProgressIndicator.h"
 
@@ -11,7 +13,8 @@ namespace {
 
 class TerminalProgress : public ProgressIndicator {
   public:
-    explicit TerminalProgress(std::ostream& out) : out_(out) {}
+    TerminalProgress(std::ostream& out, std::string prefix)
+        : out_(out), prefix_(std::move(prefix)) {}
     void setRowText(int row, const std::string& text) override {
         if (row >= 0 && row < kProgressRows) {
             texts_[row] = text;
@@ -21,12 +24,13 @@ class TerminalProgress : public ProgressIndicator {
         if (row < 0 || row >= kProgressRows) {
             return;
         }
-        out_ << texts_[row] << (bitmap == kBitmapStepDone ? ": done\n" : "...\n");
+        out_ << prefix_ << texts_[row] << (bitmap == kBitmapStepDone ? ": done\n" : "...\n");
         out_.flush();
     }
 
   private:
     std::ostream& out_;
+    std::string prefix_;
     std::array<std::string, kProgressRows> texts_;
 };
 
@@ -34,18 +38,29 @@ class TerminalProgress : public ProgressIndicator {
 
 TerminalDesktop::TerminalDesktop() : out_(&std::cerr) {}
 
+void TerminalDesktop::printLines(std::ostream& out, const std::string& prefix,
+                                 std::string_view text) {
+    std::size_t start = 0;
+    do {
+        std::size_t end = text.find('\n', start);
+        out << prefix << text.substr(start, end == std::string_view::npos ? end : end - start)
+            << '\n';
+        start = end == std::string_view::npos ? text.size() : end + 1;
+    } while (start < text.size());
+}
+
 int TerminalDesktop::messageBox(const MessageBoxRequest& box) {
-    *out_ << box.caption << ": " << box.text << '\n';
+    printLines(*out_, prefix_, box.caption + ": " + box.text);
     return answerOfButton(box.buttons, box.defaultButton);
 }
 
 std::optional<std::string> TerminalDesktop::openFile(const FilePromptRequest& prompt) {
-    *out_ << "(no file prompt without a window: " << prompt.title << ")\n";
+    *out_ << prefix_ << "(no file prompt without a window: " << prompt.title << ")\n";
     return std::nullopt;
 }
 
 std::optional<std::string> TerminalDesktop::saveFile(const FilePromptRequest& prompt) {
-    *out_ << "(no file prompt without a window: " << prompt.title << ")\n";
+    *out_ << prefix_ << "(no file prompt without a window: " << prompt.title << ")\n";
     return std::nullopt;
 }
 
@@ -55,7 +70,7 @@ bool TerminalDesktop::startHelp(const std::string& document) {
 }
 
 std::unique_ptr<ProgressIndicator> TerminalDesktop::createProgressIndicator() {
-    return std::make_unique<TerminalProgress>(*out_);
+    return std::make_unique<TerminalProgress>(*out_, prefix_);
 }
 
 }  // namespace qv::shell

@@ -22,8 +22,8 @@ enum DesignMode : int {
 
 // Backward annotation: where the ECO comes from.
 enum EcoSource : int {
-    kExistingEco = 1,       // the layout application's ECO file beside the board
-    kNetlistComparison = 2, // made by comparing the schematic's netlist with the board's
+    kExistingEco = 1,        // the layout application's ECO file beside the board
+    kNetlistComparison = 2,  // made by comparing the schematic's netlist with the board's
 };
 
 struct ForwardOptions {
@@ -59,8 +59,8 @@ int ChooseEcoFile(WorkflowHost& host, std::string& path);
 // Shows how the schematic and the board differ: the ECO and the difference report opened, or
 // "No differences found". The status line tells the progress. The caller checks the
 // configuration file first. 1 when the comparison ran (differences or not), 0 when a step
-// failed.
-int CompareDesigns(WorkflowHost& host);
+// failed; `differences`, when given, is set true when it ran and found the designs differ.
+int CompareDesigns(WorkflowHost& host, bool* differences = nullptr);
 
 // The part types the forward netlister wrote to `partTypesFile` imported into the target
 // library; a library that was empty before is announced to the layout application.

@@ -24,7 +24,7 @@ namespace qv::workflows {
 namespace {
 
 // Steps after the save, under the wait cursor; the status line tells which one runs.
-int compareSaved(WorkflowHost& host) {
+int compareSaved(WorkflowHost& host, bool& differences) {
     shell::SetStatusText(shell::LoadAppString(shell::kStrForwardNetlisterRunning));
     if (RunForwardNetlister(host, false) == 0) {
         return 0;
@@ -50,12 +50,17 @@ int compareSaved(WorkflowHost& host) {
     if (changes == 0) {
         shell::ShowMessage(shell::kStrNoDifferences, shell::kMsgInformation);
     }
+    differences = changes > 0;
     return changes < 0 ? 0 : 1;
 }
 
 }  // namespace
 
-int CompareDesigns(WorkflowHost& host) {
+int CompareDesigns(WorkflowHost& host, bool* differences) {
+    bool found = false;
+    if (differences) {
+        *differences = false;
+    }
     schematic_client::VDClient& schematic = host.schematic();
     if (!SaveSchematic(schematic)) {
         return 0;
@@ -63,7 +68,10 @@ int CompareDesigns(WorkflowHost& host) {
     int result;
     {
         shell::WaitCursor wait;
-        result = compareSaved(host);
+        result = compareSaved(host, found);
+    }
+    if (differences) {
+        *differences = result == 1 && found;
     }
     shell::SetStatusText("");
     return result;

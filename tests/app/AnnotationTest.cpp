@@ -148,7 +148,8 @@ TEST_F(AnnotationTest, CreatePcbWithAndWithoutTheDesignRules) {
 TEST_F(AnnotationTest, UpdatePcbAppliesTheSchematicChangeAndKeepsThePlacement) {
     ASSERT_EQ(forward(kCreatePcb, true, true, false), 1);
     boardwright::Document& board = *world.layoutApp().activeDocument();
-    ASSERT_TRUE(world.layoutApp().placeComponent(board, "U1", 1200, 800, designdata::Side::Top, 90));
+    ASSERT_TRUE(
+        world.layoutApp().placeComponent(board, "U1", 1200, 800, designdata::Side::Top, 90));
 
     // A second resistor between DATA and "N 3" on sheet 1.
     std::string sheet1 = test::kNetlisterSheet1;
@@ -253,11 +254,13 @@ TEST_F(AnnotationTest, CompareShowsTheDifferencesOrSaysThereAreNone) {
     EXPECT_EQ(desktop.texts(), (std::vector<std::string>{"No differences found"}));
     EXPECT_EQ(desktop.boxes[0].icon, shell::BoxIcon::Information);
     EXPECT_TRUE(viewer.shown.empty());
+    EXPECT_FALSE(page.compareFoundDifferences);
 
     changeTheBoard();
     desktop.boxes.clear();
     EXPECT_EQ(page.onCompare(), 1);
     expectNoMessages();
+    EXPECT_TRUE(page.compareFoundDifferences);
     // The generator's error file, the ECO and the difference report beside the export.
     ASSERT_EQ(viewer.shown.size(), 3u);
     EXPECT_EQ(viewer.shown[0], world.file("deltanet.err"));
@@ -306,9 +309,9 @@ TEST_F(AnnotationTest, ChooseEcoFileAsksForAnotherWhenTheBoardHasNone) {
         int result;
         size_t prompts;
     };
-    for (const Case& c : {Case{shell::kIdNo, std::nullopt, 0, 0},
-                          Case{shell::kIdYes, std::nullopt, 0, 1},
-                          Case{shell::kIdYes, other, 1, 1}}) {
+    for (const Case& c :
+         {Case{shell::kIdNo, std::nullopt, 0, 0}, Case{shell::kIdYes, std::nullopt, 0, 1},
+          Case{shell::kIdYes, other, 1, 1}}) {
         desktop.boxes.clear();
         desktop.prompts.clear();
         desktop.answers = {c.answer};

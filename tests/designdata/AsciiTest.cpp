@@ -103,6 +103,9 @@ TEST(AsciiDesignFile, BoardFilesHaveEverySection) {
         parseAsciiDesign("*QVBOARD* V1\n*UNITS* MM\n*PARTS*\nR1 RES R0805\n", "", "top.pcb");
     ASSERT_FALSE(lacking.ok());
     EXPECT_EQ(lacking.error(), "top.pcb:4: component R1: part type RES is not defined");
+    // A reader of boards alone names the one first line it takes.
+    EXPECT_EQ(parseAsciiDesign("*QVBOARD* V2\n", kBoardFirstLine, "top.pcb").error(),
+              "top.pcb:1: the first line is not \"*QVBOARD* V1\"");
 }
 
 TEST(AsciiDesignFile, CodeMadeDesignRoundTrips) {
@@ -187,6 +190,12 @@ TEST(AsciiDesignFile, ReadingRefusesFaultsWithFileAndLine) {
         {"TRACK_WIDTH 10\n}\n*PARTTYPES*", "TRACK_WIDTH 10\n",
          "top.asc:3: the rules block is not closed"},
         {"U1 Value 74HC00", "U1 Value \"74HC00", "top.asc:50: a double quote is not closed"},
+        // A carriage return that does not end its line, inside the rules or before the one
+        // that does.
+        {"CLEARANCE 8\n", "CLEARANCE\r8\n",
+         "top.asc:5: the rules line holds a carriage return inside it"},
+        {"TRACK_WIDTH 10\n", "TRACK_WIDTH 10\r\r\n",
+         "top.asc:10: the rules line holds a carriage return inside it"},
     };
     for (const Case& c : cases) {
         Result<AsciiDesign> d =

@@ -24,6 +24,7 @@
 #include "designdata/AsciiFile.h"
 #include "designdata/EcoApply.h"
 #include "designdata/EcoFile.h"
+#include "support/CommandLineChecks.h"
 #include "workspace/WorkspaceLock.h"
 
 namespace qv::test {
@@ -90,6 +91,22 @@ TEST_F(QvflowWorkspace, UsageErrorsAndUnusableWorkspacesChangeNothing) {
     const std::string broken = dir.file("broken");
     fs::copy(workspace, broken, fs::copy_options::recursive);
     writeFile(broken + "/boards/logic.pcb", "not a board\n");
+    // A folder and files their owner may not read: refused as for any user, also for the
+    // superuser, who could read them.
+    const std::string closed = dir.file("closed");
+    fs::copy(workspace, closed, fs::copy_options::recursive);
+    fs::permissions(closed, fs::perms::owner_read, fs::perm_options::remove);
+    const std::string closedBoard = dir.file("closed.pcb");
+    writeFile(closedBoard, "*QVBOARD* V1\n");
+    fs::permissions(closedBoard, fs::perms::owner_read, fs::perm_options::remove);
+    const std::string closedConfig = dir.file("closed.cfg");
+    writeFile(closedConfig, "[Netlist]\n");
+    fs::permissions(closedConfig, fs::perms::owner_read, fs::perm_options::remove);
+    const std::string closedProject = dir.file("closed-project");
+    fs::copy(kExample, closedProject, fs::copy_options::recursive);
+    fs::permissions(closedProject + "/SCH", fs::perms::owner_read, fs::perm_options::remove);
+    const std::string wrongBoard = dir.file("wrong.pcb");
+    writeFile(wrongBoard, "*QVBOARD* V2\n");
 
     struct Case {
         std::vector<std::string> args;
@@ -107,6 +124,20 @@ TEST_F(QvflowWorkspace, UsageErrorsAndUnusableWorkspacesChangeNothing) {
         {{"--workspace", w, "backward", "--compare-netlists", "--eco-file", "x.eco"},
          "--eco-file goes with"},
         {{"--workspace", w, "forward", "--config", w + "/missing.cfg"}, "no such file"},
+        {{"--workspace", w, "forwrd", "--create"},
+         "qvflow: unknown command \"forwrd\": did you mean \"forward\"?"},
+        {{"--workspace", w, "compare", "--config", closedConfig},
+         "qvflow: --config " + closedConfig + ": permission denied"},
+        {{"--workspace", closed, "compare"},
+         "qvflow: the workspace folder " + closed + " cannot be read: permission denied"},
+        {{"--workspace", w, "board", "--board", closedBoard},
+         closedBoard + ": cannot be opened (permission denied)"},
+        {{"--workspace", dir.file("new"), "init", "--project", closedProject},
+         "qvflow init: the project folder " + closedProject +
+             "/SCH cannot be read: permission "
+             "denied"},
+        {{"--workspace", w, "board", "--board", wrongBoard},
+         wrongBoard + ":1: the first line is not \"*QVBOARD* V1\"\n"},
         {{"--workspace", w, "init", "--project", kExample}, "not empty"},
         // Refused once the workspace is open and the tools are connected.
         {{"--workspace", w, "forward", "--library", "nosuch"}, "no library nosuch"},
@@ -129,8 +160,11 @@ TEST_F(QvflowWorkspace, UsageErrorsAndUnusableWorkspacesChangeNothing) {
         }
         EXPECT_EQ(run.exitCode, 2) << line << "\n" << describe(run);
         EXPECT_TRUE(contains(run.err, c.told)) << line << "\n" << describe(run);
+        EXPECT_TRUE(everyLineNamed(run.err, "qvflow")) << line << "\n" << describe(run);
         EXPECT_TRUE(snapshot(dir.path()) == before) << line << " changed the folder";
     }
+    fs::permissions(closed, fs::perms::owner_read, fs::perm_options::add);
+    fs::permissions(closedProject + "/SCH", fs::perms::owner_read, fs::perm_options::add);
 
     // init refuses a project without sheets, and makes no workspace folder for it.
     ToolRun run = qvflow({"--workspace", dir.file("new"), "init", "--project", notWorkspace});
@@ -220,8 +254,11 @@ TEST_F(QvflowWorkspace, TemporaryFilesStayInTheWorkspace) {
         ScopedEnv temporary("TMPDIR", shared);
         run = qvflow({"--workspace", workspace, "compare"});
     }
-    EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 3) << describe(run);
-    EXPECT_TRUE(contains(run.out, "shown: ")) << describe(run);  // the differences were found
+    // The differences were found and shown: a status of their own, which a script tells from
+    // designs that match (0, as the repeated compare below gives).
+    EXPECT_EQ(run.exitCode, 3) << describe(run);
+    EXPECT_TRUE(contains(run.out, "shown: ")) << describe(run);
+    EXPECT_TRUE(contains(run.err, "qvflow: compare done: the designs differ\n")) << describe(run);
     EXPECT_TRUE(fs::is_empty(shared))
         << "left in the shared temporary folder: " << fs::directory_iterator(shared)->path();
 }
@@ -421,8 +458,9 @@ TEST_F(QvflowWorkspace, ProtectedFilesAreNotReplaced) {
         {"board folder",
          workspace + "/boards",
          {"--workspace", w, "compare"},
-         "Export Netlist from Boardwright finished unsuccessful\n" + workspace +
-             "/boards/logic01.asc: cannot be written (the folder " + workspace +
+         "qvflow: Quorvane - Warning: Export Netlist from Boardwright finished "
+         "unsuccessful\nqvflow: " +
+             workspace + "/boards/logic01.asc: cannot be written (the folder " + workspace +
              "/boards is read-only)"},
     };
     for (const Case& c : cases) {
@@ -434,6 +472,7 @@ TEST_F(QvflowWorkspace, ProtectedFilesAreNotReplaced) {
         fs::permissions(c.protect, fs::perms::owner_write, fs::perm_options::add);
         EXPECT_EQ(run.exitCode, 1) << describe(run);
         EXPECT_TRUE(contains(run.err, c.told)) << describe(run);
+        EXPECT_TRUE(everyLineNamed(run.err, "qvflow")) << describe(run);
         EXPECT_TRUE(snapshot(workspace + "/boards") == before);
         EXPECT_EQ(readFile(sheet), sheetBefore);
         if (c.protect == sheet) {

@@ -12,6 +12,7 @@
 
 #include "libimport/ImportFixture.h"
 #include "platform/Files.h"
+#include "support/CommandLineChecks.h"
 
 namespace qv::libimport {
 namespace {
@@ -95,25 +96,62 @@ TEST_F(QvlibImport, ProblemsGoToTheLogPrintedOnStandardError) {
     ToolRun r = import(asciiFile("A D I\n\nB D I T 0 1\nG0 1\n0\n\nC D I\n"));
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "stored 2\n");
-    EXPECT_EQ(r.err, "\n Pin number must be between 1 and 2048 0 <B> \n0\n\n");
+    EXPECT_EQ(r.err, "qvlib import: problems, as the import log " + dir.file("rizoriz.err") +
+                         " has them:\n\n Pin number must be between 1 and 2048 0 <B> \n0\n\n");
 }
 
+// A file that is no part types file (empty, binary, another first line) is refused whole with
+// exit status 1; one that cannot be read with 2. Either way nothing is stored, "stored N" is
+// not printed and the message names the file.
 TEST_F(QvlibImport, RefusedFileStoresNothingAndSaysWhy) {
-    ToolRun r = import(asciiFile("*TROX-LIBRARY-PART-TYPES-V2\nA D I\n"));
-    EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.out, "stored 0\n");
-    EXPECT_EQ(r.err, "Unsupported version of library file: *TROX-LIBRARY-PART-TYPES-V2\n");
-    ToolRun missing = import(dir.file("missing.txt"));
-    EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_EQ(missing.err, "Could not open library file " + dir.file("missing.txt") + "\n");
+    ASSERT_EQ(import(example()).exitCode, 0);
+    const std::string library = test::readFile(pt3());
+    const std::string closed = asciiFile("A D I\n", "closed.txt");
+    std::filesystem::permissions(closed, std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::remove);
+    struct Case {
+        std::string file;
+        int exitCode;
+        std::string told;
+    };
+    const std::string binary = dir.file("binary.txt");
+    std::filesystem::copy_file(pt3(), binary);
+    const Case cases[] = {
+        {asciiFile("", "empty.txt"), 1,
+         "qvlib import: " + dir.file("empty.txt") +
+             " is no part types file: it is empty: there are no part types to import\n"},
+        {asciiFile("\n  \r\n\t\n", "blank.txt"), 1, "is no part types file: it is empty"},
+        {binary, 1,
+         "qvlib import: " + binary +
+             " is no part types file: it holds binary data, not the "
+             "text of a TROX ASCII part types file"},
+        {asciiFile("*TROX-LIBRARY-PART-TYPES-V2\nA D I\n", "v2.txt"), 1,
+         "qvlib import: " + dir.file("v2.txt") +
+             ": Unsupported version of library file: *TROX-LIBRARY-PART-TYPES-V2\n"},
+        {dir.file("missing.txt"), 2,
+         "qvlib import: " + dir.file("missing.txt") + ": no such file or directory\n"},
+        {closed, 2, "qvlib import: " + closed + ": permission denied\n"},
+        {dir.path(), 2, "qvlib import: " + dir.path() + ": not a file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ToolRun r = import(c.file);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.told), std::string::npos) << r.err;
+        EXPECT_TRUE(test::everyLineNamed(r.err, "qvlib")) << r.err;
+        EXPECT_EQ(test::readFile(pt3()), library);
+    }
 }
 
 TEST_F(QvlibImport, StepMessagesAndUsageErrors) {
     ToolRun notListed = import(asciiFile("A D I\n"), "keep", {}, "/elsewhere/lib");
     EXPECT_EQ(notListed.exitCode, 1);
-    EXPECT_NE(notListed.err.find("Library /elsewhere/lib absents in Boardwright Library libList"),
+    EXPECT_NE(notListed.err.find("qvlib import: Quorvane - Warning: Library /elsewhere/lib absents "
+                                 "in Boardwright Library libList"),
               std::string::npos)
         << notListed.err;
+    EXPECT_TRUE(test::everyLineNamed(notListed.err, "qvlib")) << notListed.err;
     EXPECT_EQ(notListed.out, "");
 
     EXPECT_EQ(import(asciiFile("A D I\n"), "sometimes").exitCode, 2);

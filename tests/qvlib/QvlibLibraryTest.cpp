@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "libdb/LibraryTestSupport.h"
 #include "platform/Paths.h"
 
@@ -55,7 +57,45 @@ TEST(QvlibLibraries, NewLibraryCreatesFilesAndListsItSearchedAndShared) {
 
     ToolRun bad = qvlib({"new-library", "--config", config, dir.path() + "/nofolder/x"});
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_NE(bad.err.find("Could not create library files"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("qvlib: Quorvane - Warning: Could not create library files"),
+              std::string::npos)
+        << bad.err;
+    EXPECT_NE(bad.err.find("qvlib: cannot create library x in " + dir.path() +
+                           "/nofolder/: the folder: no such file or directory"),
+              std::string::npos)
+        << bad.err;
+}
+
+// A relative folder is the configuration file's, as the list's own folders are, wherever
+// qvlib runs; the list keeps it relative; a folder outside stays absolute.
+TEST(QvlibLibraries, NewLibraryReadsARelativeFolderFromTheConfigurationFilesFolder) {
+    TempDir dir;
+    const std::string configFolder = dir.file("bw");
+    std::filesystem::create_directories(configFolder + "/lib");
+    std::filesystem::create_directories(dir.file("elsewhere/lib"));
+    platform::PathParts mdb = platform::splitPath(QV_BOARDWRIGHT_MDB);
+    const std::string config = configFolder + "/bw.ini";
+    writeFile(config, "[directories]\nSystemDir=" + mdb.drive + mdb.dir + "\n[Libraries]\n");
+    auto newLibrary = [&](const std::string& target) {
+        return qv::test::runTool(qv::test::builtProgram("qvlib"),
+                                 {"new-library", "--config", "../bw/bw.ini", target}, {},
+                                 dir.file("elsewhere"));
+    };
+    ToolRun inside = newLibrary("lib/demo");
+    EXPECT_EQ(inside.exitCode, 0) << inside.err;
+    EXPECT_EQ(inside.out, "0\tdemo\t" + configFolder + "/lib/\tYYY\n");
+    EXPECT_EQ(readFile(configFolder + "/lib/demo.pt3").size(), 16408u);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("elsewhere/lib/demo.pt3")));
+
+    ToolRun outside = newLibrary(dir.file("elsewhere/lib/other"));
+    EXPECT_EQ(outside.exitCode, 0) << outside.err;
+    EXPECT_EQ(readFile(dir.file("elsewhere/lib/other.pt3")).size(), 16408u);
+
+    const std::string list = readFile(config);
+    EXPECT_NE(list.find("Lib1=\"demo\" \"lib/\" YYY"), std::string::npos) << list;
+    EXPECT_NE(list.find("Lib2=\"other\" \"" + dir.file("elsewhere/lib/") + "\" YYY"),
+              std::string::npos)
+        << list;
 }
 
 TEST(QvlibLibraries, ShowPrintsAPartTypeAndSaysAnAliasHasNoBody) {
@@ -111,7 +151,8 @@ TEST(QvlibLibraries, ShowPrintsAPartTypeAndSaysAnAliasHasNoBody) {
 
     ToolRun missing = qvlib({"show", pt3, "NOPE"});
     EXPECT_EQ(missing.exitCode, 1);
-    EXPECT_EQ(missing.err, "qvlib: NOPE: LF_NOT_FOUND\n");
+    EXPECT_EQ(missing.err,
+              "qvlib: NOPE: there is no entry of that key (LF_NOT_FOUND) in " + pt3 + "\n");
     EXPECT_EQ(qvlib({"show", dir.file("none.pt3"), "X"}).exitCode, 2);
 }
 

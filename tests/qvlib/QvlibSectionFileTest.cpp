@@ -1,5 +1,6 @@
 // The qvlib tool, run as a program.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -93,26 +94,40 @@ TEST_F(QvlibSectionFile, CheckFindsTheFirstProblem) {
     EXPECT_EQ(ok.out, "ok\n");
 }
 
+// Each says why in words, naming the file; a word that is no command is named back. Every line
+// of it is qvlib's own.
 TEST_F(QvlibSectionFile, FilesThatCannotBeReadExitWithTwo) {
     writeFile(dir.file("short.pt3"), "abc");
     writeFile(dir.file("overfull.pt3"), SectionFileBuilder().capacity(2).claimCount(3).bytes());
+    // Its owner may not read it: refused also for the superuser, who could.
+    writeFile(dir.file("closed.pt3"), SectionFileBuilder().add({"ALPHA", "body"}).bytes());
+    std::filesystem::permissions(dir.file("closed.pt3"), std::filesystem::perms::owner_read,
+                                 std::filesystem::perm_options::remove);
     struct Case {
         std::vector<std::string> args;
-        const char* message;
+        std::string message;
     } cases[] = {
         {{"header", dir.file("missing.pt3")}, "cannot open"},
         {{"check", dir.path()}, "not a regular file"},
         {{"list", dir.file("short.pt3")}, "is not a section file: 3 bytes"},
         {{"check", dir.file("short.pt3")}, "is not a section file"},
         {{"list", dir.file("overfull.pt3")}, "does not fit"},
-        {{"nonsense"}, ""},
-        {{"check"}, ""},
+        {{"list", dir.file("closed.pt3")},
+         "qvlib: cannot open " + dir.file("closed.pt3") + ": permission denied"},
+        {{"show", dir.file("closed.pt3"), "ALPHA"},
+         "qvlib: " + dir.file("closed.pt3") + ": permission denied"},
+        {{"create", dir.file("nofolder/x")},
+         "qvlib: cannot create " + dir.file("nofolder/x") + ".pt3: the folder " +
+             dir.file("nofolder/") + ": no such file or directory"},
+        {{"nonsense"}, "unknown command \"nonsense\""},
+        {{"chek", file}, "qvlib: unknown command \"chek\": did you mean \"check\"?"},
+        {{"check"}, "required"},
     };
     for (const Case& c : cases) {
         ToolRun r = run(c.args);
         EXPECT_EQ(r.exitCode, 2) << c.args[0];
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_FALSE(r.err.empty());
+        EXPECT_TRUE(qv::test::everyLineNamed(r.err, "qvlib")) << r.err;
     }
 }
 

@@ -20,6 +20,24 @@ inline std::string joinArgs(const std::vector<std::string>& args) {
     return s;
 }
 
+// Whether every line of `err` (a tool's standard error) starts with the tool's name and a
+// colon or a blank ("qvlib: ", "qvlib import: "); false also when it is empty.
+inline bool everyLineNamed(const std::string& err, const std::string& name) {
+    if (err.empty()) {
+        return false;
+    }
+    std::size_t start = 0;
+    while (start < err.size()) {
+        if (err.compare(start, name.size(), name) != 0 || start + name.size() >= err.size() ||
+            (err[start + name.size()] != ':' && err[start + name.size()] != ' ')) {
+            return false;
+        }
+        std::size_t end = err.find('\n', start);
+        start = end == std::string::npos ? err.size() : end + 1;
+    }
+    return true;
+}
+
 // Each of `helpCalls` asks for the usage; each of `usageErrors` is a usage error.
 inline void expectHelpAndUsageErrors(const std::string& name,
                                      const std::vector<std::vector<std::string>>& helpCalls,

@@ -782,8 +782,10 @@ void Comparer::attributes() {
                      quoteWord(a->value));
         }
         for (const auto& [name, value] : now) {
+            // The name is captured by a reference of its own: not every compiler lets a lambda
+            // capture a structured binding.
             if (std::none_of(goal.begin(), goal.end(),
-                             [&](const ComponentAttribute* a) { return a->name == name; })) {
+                             [&n = name](const ComponentAttribute* a) { return a->name == n; })) {
                 emit(EcoKind::DelAttr, {c.refdes, name});
                 note(Group::Components, "changed",
                      word(c.refdes) + ": attribute " + word(name) + " removed (was " +

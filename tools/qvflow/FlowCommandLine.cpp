@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "ToolMessages.h"
+
 namespace qv::qvflow {
 namespace {
 
@@ -114,6 +116,7 @@ ParsedCommandLine parseFlowCommandLine(int argc, char** argv) {
         "qvflow: runs one annotation workflow of Quorvane on a workspace, without a window, "
         "through the program's own clients and workflows",
         "qvflow"};
+    tools::useToolMessages(app, "qvflow");
     app.require_subcommand(1);
     // --workspace may stand before or after the command.
     app.fallthrough();

@@ -14,6 +14,7 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;   // the workflow reported a failure
 inline constexpr int kExitRefused = 2;  // bad usage, or a workspace that cannot be used
                                         // or is in use (nothing in it changed)
+inline constexpr int kExitDiffer = 3;   // compare ran and found the designs to differ
 
 enum class Command { Forward, LibraryParts, Backward, Compare, Init, Board };
 

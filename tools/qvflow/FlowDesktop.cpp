@@ -23,7 +23,7 @@ const char* answerText(int answer) {
 
 FlowDesktop::FlowDesktop(std::ostream& err, Answer answer,
                          std::optional<std::string> openFileAnswer)
-    : shell::TerminalDesktop(err),
+    : shell::TerminalDesktop(err, "qvflow: "),
       err_(&err),
       answer_(answer),
       openFileAnswer_(std::move(openFileAnswer)) {}
@@ -39,8 +39,9 @@ int FlowDesktop::messageBox(const shell::MessageBoxRequest& box) {
     } else if (answer_ == Answer::Cancel && withCancel) {
         answer = shell::kIdCancel;
     }
-    *err_ << box.caption << ": " << box.text << (withCancel ? " [yes/no/cancel] " : " [yes/no] ")
-          << answerText(answer) << '\n';
+    printLines(*err_, prefix(),
+               box.caption + ": " + box.text + (withCancel ? " [yes/no/cancel] " : " [yes/no] ") +
+                   answerText(answer));
     err_->flush();
     return answer;
 }
@@ -49,8 +50,8 @@ std::optional<std::string> FlowDesktop::openFile(const shell::FilePromptRequest&
     if (!openFileAnswer_) {
         return shell::TerminalDesktop::openFile(prompt);
     }
-    *err_ << (prompt.title.empty() ? std::string("Open") : prompt.title) << ": " << *openFileAnswer_
-          << '\n';
+    *err_ << prefix() << (prompt.title.empty() ? std::string("Open") : prompt.title) << ": "
+          << *openFileAnswer_ << '\n';
     err_->flush();
     return openFileAnswer_;
 }

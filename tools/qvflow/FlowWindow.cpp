@@ -51,7 +51,7 @@ bool FlowWindow::runForwardDialog(app::ForwardDialogModel& model) {
         model.passLibraryParts = *request_.passLibraryParts;
         model.updateEnabling();
     }
-    *err_ << "Forward Annotation: " << (model.createPcb ? "Create PCB" : "Update PCB")
+    *err_ << "qvflow: Forward Annotation: " << (model.createPcb ? "Create PCB" : "Update PCB")
           << "; Parts, Netlist, Attributes: " << yesNo(model.passNetlist)
           << "; Design Rules: " << yesNo(model.passDesignRules)
           << "; Library Parts: " << yesNo(model.passLibraryParts) << '\n';
@@ -79,7 +79,7 @@ bool FlowWindow::runBackwardDialog(app::BackwardDialogModel& model) {
     if (!setNetlistAndRules(model)) {
         return false;
     }
-    *err_ << "Backward Annotation: "
+    *err_ << "qvflow: Backward Annotation: "
           << (model.useExistingEco ? "Use existing ECO file"
                                    : "Create ECO file using Netlist comparison")
           << "; Parts, Netlist, Attributes: " << yesNo(model.passNetlist)

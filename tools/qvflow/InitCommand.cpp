@@ -119,6 +119,15 @@ int runInitCommand(const FlowRequest& request, FlowIo& io) {
     };
 
     const std::string project = fs::absolute(request.project).lexically_normal().string();
+    for (const std::string& folder : {project, project + "/SCH"}) {
+        std::string why = platform::readProblem(folder);
+        if (!why.empty() && why != "no such file or directory") {
+            return refused("the project folder " + folder + " cannot be read: " + why);
+        }
+    }
+    if (!platform::directoryExists(project)) {
+        return refused("the project folder " + project + " does not exist");
+    }
     if (!platform::directoryExists(project + "/SCH")) {
         return refused(request.project + " is not a schematic project: it has no SCH folder");
     }

@@ -147,6 +147,9 @@ class SheetRun {
         if (!saveChangedBoards()) {
             status = kExitFailed;
         }
+        // A script tells designs that match from designs that differ by the status alone.
+        const bool differ = request_.command == Command::Compare && status == kExitDone &&
+                            page.compareFoundDifferences;
         if (request_.saveSettings) {
             // Written here rather than at the end of start-up, so that a refused run leaves
             // the file alone; the configuration box has a key of its own, which Browse writes.
@@ -158,8 +161,12 @@ class SheetRun {
             }
         }
         io_.err << "qvflow: " << commandName(request_.command)
-                << (status == kExitDone ? " done" : " failed") << '\n';
-        return status;
+                << (status == kExitDone ? " done" : " failed");
+        if (request_.command == Command::Compare && status == kExitDone) {
+            io_.err << (differ ? ": the designs differ" : ": no differences");
+        }
+        io_.err << '\n';
+        return differ ? kExitDiffer : status;
     }
 
     // The command's button is enabled on the Documents page, or why not.
@@ -242,8 +249,15 @@ bool absoluteFile(std::optional<std::string>& path, const char* what, bool mustE
         return false;
     }
     *path = platform::absolutePath(*path);
-    if (mustExist && !platform::fileExists(*path)) {
-        io.err << "qvflow: " << what << ": no such file " << *path << '\n';
+    if (!mustExist) {
+        return true;
+    }
+    std::string why = platform::readProblem(*path);
+    if (why.empty() && !platform::fileExists(*path)) {
+        why = "not a file";
+    }
+    if (!why.empty()) {
+        io.err << "qvflow: " << what << " " << *path << ": " << why << '\n';
         return false;
     }
     return true;

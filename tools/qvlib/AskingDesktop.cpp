@@ -7,7 +7,7 @@
 namespace qv::tools {
 
 AskingDesktop::AskingDesktop(std::istream& in, std::ostream& out)
-    : shell::TerminalDesktop(out), in_(&in), out_(&out) {}
+    : shell::TerminalDesktop(out, "qvlib import: "), in_(&in), out_(&out) {}
 
 int AskingDesktop::messageBox(const shell::MessageBoxRequest& box) {
     const bool withCancel = box.buttons == shell::BoxButtons::YesNoCancel;
@@ -16,7 +16,7 @@ int AskingDesktop::messageBox(const shell::MessageBoxRequest& box) {
     }
     const char* choices = withCancel ? " [y/n/c] " : " [y/n] ";
     while (true) {
-        *out_ << box.text << choices << std::flush;
+        *out_ << prefix() << box.text << choices << std::flush;
         std::string answer;
         if (!std::getline(*in_, answer)) {
             // Nobody left to answer: stop rather than decide for the user.

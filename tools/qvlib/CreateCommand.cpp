@@ -41,8 +41,16 @@ int createLibrary(const CreateOptions& o, CommandIo& io) {
         sectionfile::LibFileResult rc =
             sectionfile::LibFileCreate(path, kNewCapacity, sectionfile::kLibFileVersion);
         if (rc != sectionfile::LF_OK) {
-            io.err << "qvlib: cannot create " << path << " (" << sectionfile::LibFileResultName(rc)
-                   << ")\n";
+            io.err << "qvlib: cannot create " << path << ": ";
+            // The usual reason is the folder's; else the engine's words.
+            platform::PathParts parts = platform::splitPath(path);
+            const std::string folder =
+                parts.drive.empty() && parts.dir.empty() ? "." : parts.drive + parts.dir;
+            if (std::string why = platform::readProblem(folder); !why.empty()) {
+                io.err << "the folder " << folder << ": " << why << '\n';
+            } else {
+                io.err << sectionfile::LibFileResultText(rc) << '\n';
+            }
             return kExitCannot;
         }
     }

@@ -16,17 +16,23 @@
 #include "platform/Paths.h"
 #include "sectionfile/LibFile.h"
 #include "shell/AppPaths.h"
+#include "shell/LayoutConfiguration.h"
 
 namespace qv::tools {
 namespace {
 
 // The configuration file given, and the catalogue found through its "SystemDir".
 bool useConfiguration(const std::string& config, CommandIo& io) {
-    if (!platform::fileExists(config)) {
-        io.err << "qvlib: " << config << ": no such configuration file\n";
+    if (std::string why = platform::readProblem(config); !why.empty()) {
+        io.err << "qvlib: " << config << ": " << why << "\n";
         return false;
     }
-    shell::setLayoutConfigurationPath(config);
+    if (!platform::fileExists(config)) {
+        io.err << "qvlib: " << config << ": not a file\n";
+        return false;
+    }
+    // Its folder is where the list's relative folders are taken from and kept relative to.
+    shell::setLayoutConfigurationPath(platform::absolutePath(config));
     sectionfile::LibFileInit();
     if (catalogue::LoadMessageCatalogue() != 0) {
         io.err << "qvlib: the message catalogue named by " << config << " cannot be loaded\n";
@@ -68,11 +74,11 @@ int newLibrary(const std::string& config, const std::string& target, CommandIo& 
     if (!useConfiguration(config, io)) {
         return kExitCannot;
     }
-    // A bare name is a library in the current folder.
-    std::string folder = parts.drive + parts.dir;
-    if (folder.empty()) {
-        folder = platform::currentDirectory();
-    }
+    // The folder is read as the list's folders are: a relative one (none, for a bare name)
+    // from the configuration file's folder, an absolute one as it stands. The list then keeps
+    // it as it keeps them, relative to that folder when it lies inside it.
+    const std::string given = parts.drive + parts.dir;
+    const std::string folder = shell::LayoutPathFromStored(given.empty() ? "./" : given);
     libdb::LibrarySet set;
     set.LoadLibraryList();
     int created = set.CreateLibrary(parts.base, folder);
@@ -84,7 +90,15 @@ int newLibrary(const std::string& config, const std::string& target, CommandIo& 
     }
     if (created != 0) {
         io.err << "qvlib: cannot create library " << parts.base << " in " << folder;
-        std::string why = libtext::libraryErrorText();
+        // The folder's own trouble says more than the library's message.
+        std::string why = platform::readProblem(folder);
+        if (why.empty() && platform::isWriteProtected(folder)) {
+            why = "the folder is read-only";
+        } else if (!why.empty()) {
+            why = "the folder: " + why;
+        } else {
+            why = libtext::libraryErrorText();
+        }
         if (!why.empty()) {
             io.err << ": " << why;
         }

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "platform/FileLock.h"
+#include "platform/Files.h"
 
 namespace qv::tools {
 
@@ -39,6 +40,11 @@ struct Descriptor {
 }  // namespace
 
 bool loadSectionFile(const std::string& path, SectionFileImage& image, std::ostream& err) {
+    // A file its owner may not read is not read, also by an administrator.
+    if (std::string why = platform::readProblem(path); !why.empty()) {
+        err << "qvlib: cannot open " << path << ": " << why << "\n";
+        return false;
+    }
     Descriptor d{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
     if (d.fd < 0) {
         err << "qvlib: cannot open " << path << ": " << std::strerror(errno) << "\n";

@@ -100,8 +100,12 @@ void printRecord(const libtext::PartTypeRecord& r, std::ostream& out) {
 }
 
 int show(const std::string& path, const std::string& key, CommandIo& io) {
+    if (std::string why = platform::readProblem(path); !why.empty()) {
+        io.err << "qvlib: " << path << ": " << why << "\n";
+        return kExitCannot;
+    }
     if (!platform::fileExists(path)) {
-        io.err << "qvlib: " << path << ": no such file\n";
+        io.err << "qvlib: " << path << ": not a file\n";
         return kExitCannot;
     }
     sectionfile::LibFileInit();
@@ -114,7 +118,9 @@ int show(const std::string& path, const std::string& key, CommandIo& io) {
     }
     if (rc != sectionfile::LF_OK || header.version != sectionfile::kLibFileVersion) {
         io.err << "qvlib: " << path << ": not a library section file we can read ("
-               << (rc != sectionfile::LF_OK ? sectionfile::LibFileResultName(rc) : "version")
+               << (rc != sectionfile::LF_OK
+                       ? sectionfile::LibFileResultText(rc)
+                       : "its version is not " + std::to_string(sectionfile::kLibFileVersion))
                << ")\n";
         if (h != -1) {
             sectionfile::LibFileClose(h);
@@ -127,7 +133,8 @@ int show(const std::string& path, const std::string& key, CommandIo& io) {
         io.err << "qvlib: " << key << ": not a key (1 to 40 characters)\n";
         result = kExitCannot;
     } else if ((rc = sectionfile::LibFileFind(h, entry)) != sectionfile::LF_OK) {
-        io.err << "qvlib: " << key << ": " << sectionfile::LibFileResultName(rc) << '\n';
+        io.err << "qvlib: " << key << ": " << sectionfile::LibFileResultText(rc) << " in " << path
+               << '\n';
         result = kExitProblem;
     } else if (entry.flags & libdb::kItemIsAlias) {
         // An alias is the prefix in front of its item's name (without its backslash).
@@ -143,7 +150,7 @@ int show(const std::string& path, const std::string& key, CommandIo& io) {
         auto record = std::make_unique<libtext::PartTypeRecord>();
         if (rc != sectionfile::LF_OK) {
             io.err << "qvlib: " << key << ": body cannot be read ("
-                   << sectionfile::LibFileResultName(rc) << ")\n";
+                   << sectionfile::LibFileResultText(rc) << ")\n";
             result = kExitProblem;
         } else if (libtext::decode(bytes, *record) != 0) {
             io.err << "qvlib: " << key << ": the body is not a part type record\n";
