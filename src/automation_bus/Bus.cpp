@@ -736,8 +736,14 @@ bool Bus::publish(const Guid& clsid, Ptr<Unknown> object, const std::string& too
                                               SD_BUS_VTABLE_PROPERTY_EMITS_INVALIDATION));
     }
     toolVtable_.push_back(SD_BUS_VTABLE_END);
-    int r = sd_bus_add_object_vtable(bus_, &toolSlot_, kRootPath, toolInterface_.c_str(),
+    // The automation interface again on the application's own path, so that introspection
+    // lists it there beside the tool's (sd-bus lists a prefix's fallback only on paths without
+    // an object of their own).
+    int r = sd_bus_add_object_vtable(bus_, &rootSlot_, kRootPath, kInterface, kObjectVtable, this);
+    if (r >= 0) {
+        r = sd_bus_add_object_vtable(bus_, &toolSlot_, kRootPath, toolInterface_.c_str(),
                                      toolVtable_.data(), this);
+    }
     if (r >= 0) {
         busName_ = busNameFor(clsid);
         r = sd_bus_request_name(bus_, busName_.c_str(), 0);
@@ -762,6 +768,9 @@ void Bus::withdraw() {
     }
     if (toolSlot_) {
         toolSlot_ = sd_bus_slot_unref(toolSlot_);
+    }
+    if (rootSlot_) {
+        rootSlot_ = sd_bus_slot_unref(rootSlot_);
     }
     auto root = exports_.find(kRootPath);
     if (root != exports_.end()) {

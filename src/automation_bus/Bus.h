@@ -177,6 +177,7 @@ class Bus {
     std::vector<PublishedProperty> properties_;
     std::vector<sd_bus_vtable> toolVtable_;
     sd_bus_slot* toolSlot_ = nullptr;
+    sd_bus_slot* rootSlot_ = nullptr;
 };
 
 }  // namespace qv::automation_bus
