@@ -254,6 +254,8 @@ bool Workspace::open(const std::string& folder, std::string* error, Hosting host
     }
     auto refuse = [&](std::string why) {
         *error = std::move(why);
+        // A tool started for a workspace that is then refused does not stay behind.
+        stopStartedTools();
         close();
         if (registryBefore) {
             std::string ignoredError;
