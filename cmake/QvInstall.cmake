@@ -3,7 +3,7 @@
 
 # The programs, and the stand-ins the workflows run: helpers of the program, not commands.
 install(TARGETS quorvane qvflow qvlib qvmdb qvxref RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS ZODEZU DEVEZU deltanet
+install(TARGETS ZODEZU DEVEZU deltanet viewdraw boardwright
         RUNTIME DESTINATION ${QV_INSTALL_HELPERSDIR}
         LIBRARY DESTINATION ${QV_INSTALL_HELPERSDIR})
 # The simulated layout application's catalogue, which `qvflow init` copies into a workspace.

@@ -67,8 +67,11 @@ step quorvane --help
 grep -q "Usage: quorvane" "$scratch/out" || fail "quorvane --help printed no usage"
 step qvflow --workspace "$scratch/ws" init \
     --project "$root/usr/share/doc/quorvane/examples/logic-board"
-step qvflow --workspace "$scratch/ws" forward --create --library-parts
+# qvflow starts the workspace's tools as programs of their own on the session bus: each run on a
+# bus of its own here, as on a desktop without a session bus there is none to use.
+step /usr/bin/dbus-run-session -- qvflow --workspace "$scratch/ws" forward --create \
+    --library-parts
 grep -q "qvflow: forward done" "$scratch/out" || fail "the forward annotation did not finish"
-step qvflow --workspace "$scratch/ws" compare
+step /usr/bin/dbus-run-session -- qvflow --workspace "$scratch/ws" compare
 grep -q "No differences found" "$scratch/out" || fail "compare found differences after forward"
 echo "package-test: the installed package works from its own files"

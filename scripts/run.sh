@@ -80,8 +80,14 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
     echo "scripts/run.sh with a display opens it; qvflow works on it from a shell (docs/qvflow.md)."
 else
     phase "starting Quorvane on the demo workspace (close its window to end the demo)"
+    # Quorvane and the two tools are three programs on the session bus; without a desktop
+    # session the demo has a bus of its own, which ends, and the tools with it, with Quorvane.
+    launcher=()
+    if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]]; then
+        launcher=(dbus-run-session --)
+    fi
     status=0
-    "$program" --workspace "$workspace" /pcb /vd || status=$?
+    "${launcher[@]}" "$program" --workspace "$workspace" /pcb /vd || status=$?
     # 2: the workspace could not be opened; 1: start-up stopped early (its message said why).
     if ((status == 1 || status == 2)); then
         echo "Quorvane could not start on the demo workspace (status $status; its message says" \

@@ -17,6 +17,10 @@ packages+=(qt6-base-dev fonts-dejavu-core fonts-liberation2 xvfb xauth)
 # converter, where writing our own would mean a Markdown parser); dpkg-dev's dpkg-shlibdeps and
 # file let CPack find the Debian package's library dependencies.
 packages+=(go-md2man dpkg-dev file)
+# The automation layer across processes: sd-bus of libsystemd (found through pkg-config), the
+# session bus daemon and dbus-run-session that the tests start a bus of their own with, and
+# gdbus, the outside client the tests reach the tools with.
+packages+=(libsystemd-dev pkgconf dbus-daemon dbus-bin libglib2.0-bin)
 if [[ "${1:-}" == "fuzz" ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi

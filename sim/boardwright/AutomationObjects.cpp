@@ -357,6 +357,8 @@ class ApplicationObject : public SimObject<automation::ConnectionPointContainer>
                 return Variant(application.visible);
             case app::kVersion:
                 return Variant(application.version);
+            case app::kLastError:
+                return Variant(application.lastError);
             default:
                 return std::nullopt;
         }

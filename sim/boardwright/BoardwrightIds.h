@@ -37,6 +37,10 @@ inline constexpr DispId kVisible = 10006;
 inline constexpr DispId kVersion = 10010;
 inline constexpr DispId kOpen = 10500;
 inline constexpr DispId kNotify = 10510;
+// Not a member any client of the application's own calls: why its last open, save, import,
+// export or edit failed, for a program that drives it from another process (qvflow saving the
+// boards a command changed) and has to say why.
+inline constexpr DispId kLastError = 10999;
 }  // namespace app
 
 namespace document {

@@ -6,10 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "automation/AutomationError.h"
+#include "automation/ClassRegistry.h"
+#include "automation/RemoteServers.h"
+#include "automation_bus/BusNames.h"
+#include "automation_bus/BusServers.h"
 #include "boardwright/BoardSaving.h"
 #include "designdata/AsciiFile.h"
 #include "platform/AtomicWrite.h"
 #include "platform/Files.h"
+#include "platform/InstallLayout.h"
 #include "platform/Paths.h"
 #include "platform/Profile.h"
 #include "platform/Registry.h"
@@ -24,7 +30,7 @@ namespace fs = std::filesystem;
 // What a user who runs one of the placeholder programs is told.
 constexpr const char* kPlaceholderScript =
     "#!/bin/sh\n"
-    "echo \"$0: this simulated tool runs inside the program that opens its workspace\" >&2\n"
+    "echo \"$0: the simulated tool's program is not installed\" >&2\n"
     "exit 1\n";
 
 bool writeText(const std::string& path, const std::string& text, std::string* error) {
@@ -158,8 +164,15 @@ bool createWorkspace(const std::string& folder, const NewWorkspace& what, std::s
         *error = "cannot copy the message catalogue " + what.catalogue;
         return false;
     }
-    if (!writePlaceholderProgram(p.schematicProgram, error) ||
-        !writePlaceholderProgram(p.layoutProgram, error) ||
+    // The tools' programs are started through these; where this installation has no programs
+    // of the tools, a placeholder tells so.
+    auto writeProgram = [&](const std::string& launcher, const char* program) {
+        std::string found = platform::findHelper(program);
+        return found.empty() ? writePlaceholderProgram(launcher, error)
+                             : writeToolLauncher(launcher, found, error);
+    };
+    if (!writeProgram(p.schematicProgram, "viewdraw") ||
+        !writeProgram(p.layoutProgram, "boardwright") ||
         !writeText(p.layoutConfiguration, layoutConfigurationText(), error) ||
         !writeText(p.lock, "", error)) {
         return false;
@@ -178,11 +191,54 @@ bool createWorkspace(const std::string& folder, const NewWorkspace& what, std::s
     return writeText(p.description, description, error);
 }
 
+void forEachWorkspaceVariable(const WorkspacePaths& paths,
+                              const std::function<void(const char*, const std::string&)>& set) {
+    set("QUORVANE_REGISTRY", paths.registry);
+    set("QUORVANE_WINDIR", paths.windows);
+    set("WDIR", paths.wdir);
+    // Temporary files (the compare's ECO among them) stay inside: every workspace has its own
+    // numbered names to use up, and nothing of it lands in a folder shared with others.
+    set("TMPDIR", paths.temporary);
+    set(automation_bus::kScopeVariable, automation_bus::scopeOf(paths.root));
+}
+
+bool writeToolLauncher(const std::string& launcher, const std::string& program,
+                       std::string* error) {
+    // Inside double quotes the shell still reads these four.
+    std::string quoted;
+    for (char c : program) {
+        if (c == '"' || c == '\\' || c == '$' || c == '`') {
+            quoted += '\\';
+        }
+        quoted += c;
+    }
+    // The workspace is found from the launcher's own place (with the shell's own commands: the
+    // caller's PATH may have none), so a moved workspace still starts its tools; the program's
+    // path is written again each time the workspace is opened.
+    std::string text =
+        "#!/bin/sh\n"
+        "# Starts the simulated tool on the workspace this file lies in.\n"
+        "exec \"" +
+        quoted + "\" --workspace \"$(cd \"${0%/*}/..\" && pwd)\" \"$@\"\n";
+    std::string ignored;
+    error = error ? error : &ignored;
+    // Left alone when it says this already: opening a workspace changes no file it need not.
+    if (std::string present; platform::readFile(launcher, present) && present == text) {
+        return true;
+    }
+    if (!writeText(launcher, text, error)) {
+        return false;
+    }
+    ::chmod(launcher.c_str(), 0755);
+    return true;
+}
+
 Workspace::~Workspace() {
     close();
 }
 
-bool Workspace::open(const std::string& folder, std::string* error) {
+bool Workspace::open(const std::string& folder, std::string* error, Hosting hosting,
+                     bool toolWindows) {
     std::string ignored;
     error = error ? error : &ignored;
     close();
@@ -225,6 +281,8 @@ bool Workspace::open(const std::string& folder, std::string* error) {
     }
     auto refuse = [&](std::string why) {
         *error = std::move(why);
+        // A tool started for a workspace that is then refused does not stay behind.
+        stopStartedTools();
         close();
         if (registryBefore) {
             std::string ignoredError;
@@ -235,19 +293,24 @@ bool Workspace::open(const std::string& folder, std::string* error) {
         return false;
     };
 
-    setEnvironment("QUORVANE_REGISTRY", p.registry);
-    setEnvironment("QUORVANE_WINDIR", p.windows);
-    setEnvironment("WDIR", p.wdir);
-    // Temporary files (the compare's ECO among them) stay inside: every workspace has its own
-    // numbered names to use up, and nothing of it lands in a folder shared with others.
-    setEnvironment("TMPDIR", p.temporary);
+    forEachWorkspaceVariable(
+        p, [this](const char* name, const std::string& value) { setEnvironment(name, value); });
     paths_ = p;
 
     // The editor reports its project folder with a closing separator, so that a file name
     // put right after it lands inside.
     platform::Registry registry;
-    if (!registry.write(viewdraw::kProjectKey, viewdraw::kProjectValue, p.project + "/") ||
-        !schematic_.install(p.schematicProgram) || !layout_.install(p.layoutProgram)) {
+    if (!registry.write(viewdraw::kProjectKey, viewdraw::kProjectValue, p.project + "/")) {
+        return refuse("cannot write the workspace's registry file " + p.registry);
+    }
+    hosting_ = hosting;
+    if (hosting == Hosting::Bus) {
+        if (std::string why = startToolPrograms(p, description, toolWindows); !why.empty()) {
+            return refuse(why);
+        }
+        return true;
+    }
+    if (!schematic_.install(p.schematicProgram) || !layout_.install(p.layoutProgram)) {
         return refuse("cannot write the workspace's registry file " + p.registry);
     }
 
@@ -270,6 +333,55 @@ bool Workspace::open(const std::string& folder, std::string* error) {
     return true;
 }
 
+std::string Workspace::startToolPrograms(const WorkspacePaths& p,
+                                         const platform::Profile& description, bool toolWindows) {
+    std::string error;
+    servers_ = automation_bus::useSessionBusServers(
+        toolWindows ? std::vector<std::string>{} : std::vector<std::string>{"--no-window"}, &error);
+    if (!servers_) {
+        return "the simulated tools cannot be reached: " + error;
+    }
+    struct Tool {
+        const char* program;
+        const char* section;
+        std::string_view progId;
+        automation::Guid clsid;
+        const std::string& launcher;
+    } tools[] = {
+        {"viewdraw", "Schematic", viewdraw::kProgId, viewdraw::kClassId, p.schematicProgram},
+        {"boardwright", "Layout", boardwright::kProgId, boardwright::kClassId, p.layoutProgram}};
+    automation::ClassRegistry classes;
+    for (const Tool& tool : tools) {
+        std::string program = platform::findHelper(tool.program);
+        if (program.empty()) {
+            return std::string("the simulated tool's program ") + tool.program +
+                   " is not installed beside this one";
+        }
+        if (!writeToolLauncher(tool.launcher, program, &error)) {
+            return "cannot write " + tool.launcher + ": " + error;
+        }
+        const std::string& commandLine = tool.launcher;
+        if (!classes.registerServer(tool.progId, tool.clsid, commandLine)) {
+            return "cannot write the workspace's registry file " + p.registry;
+        }
+        if (description.getInt(tool.section, "Running", 1) != 1 ||
+            servers_->getRunning(tool.clsid)) {
+            continue;
+        }
+        try {
+            servers_->start(tool.clsid, "\"" + commandLine + "\" --open");
+        } catch (const automation::AutomationError& e) {
+            return std::string("the simulated tool ") + tool.program +
+                   " cannot start on the workspace: " + e.description();
+        }
+    }
+    return {};
+}
+
+bool Workspace::stopStartedTools() {
+    return servers_ ? servers_->stopStarted(std::chrono::seconds(10)) : true;
+}
+
 void Workspace::close() {
     layout_.stop();
     layout_.uninstall();
@@ -284,9 +396,17 @@ void Workspace::close() {
     }
     savedEnvironment_.clear();
     paths_.reset();
+    if (servers_ && hosting_ == Hosting::Bus) {
+        automation::setRemoteServers(nullptr);
+    }
+    hosting_ = Hosting::InProcess;
 }
 
 void Workspace::askToSaveChanges() {
+    // Tools of their own ask in their own windows when they are closed.
+    if (hosting_ == Hosting::Bus) {
+        return;
+    }
     // Only the boards can change here: the schematic editor's designs are edited in their
     // files (the netlisters write them) and read again, never changed in the editor.
     boardwright::Application* application = layout_.running();

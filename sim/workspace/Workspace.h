@@ -2,16 +2,22 @@
 // A workspace: one folder holding a whole simulated world (the schematic project, the layout
 // application's installation and boards, a registry file and the program's settings file), so
 // that nothing outside it is touched. docs/formats.md describes its layout. A program given a
-// workspace hosts the simulated tools in its own process until they run in processes of their
-// own: opening the workspace points the environment at the folder, installs the tools and
-// starts the ones the workspace says are running.
+// workspace reaches the simulated tools as programs of their own on the session bus, or (for
+// tests) hosts them in its own process: opening the workspace points the environment at the
+// folder, installs the tools and starts the ones the workspace says are running.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "boardwright/BoardwrightHost.h"
+#include "platform/Profile.h"
 #include "viewdraw/ViewDrawHost.h"
+
+namespace qv::automation_bus {
+class BusServers;
+}
 
 namespace qv::workspace {
 
@@ -55,6 +61,23 @@ struct NewWorkspace {
 // already, the project or the catalogue cannot be copied, or the folder cannot be written.
 bool createWorkspace(const std::string& folder, const NewWorkspace& what, std::string* error);
 
+// The environment of a program working in the workspace: $QUORVANE_REGISTRY, $QUORVANE_WINDIR,
+// $WDIR and $TMPDIR point into it, and $QUORVANE_BUS_SCOPE keeps its tools on the session bus
+// apart from another workspace's. Calls `set` for each variable and its value.
+void forEachWorkspaceVariable(const WorkspacePaths& paths,
+                              const std::function<void(const char*, const std::string&)>& set);
+
+// Makes the tool's program in the workspace's installation (`launcher`: paths.schematicProgram
+// or paths.layoutProgram, the path its LocalServer32 entry names and the layout configuration
+// file is found beside) start the simulated tool's program `program` on the workspace the
+// launcher lies in, with the launcher's arguments. False, with the reason, when it cannot be
+// written.
+bool writeToolLauncher(const std::string& launcher, const std::string& program, std::string* error);
+
+// How a workspace's tools run: inside the program that opens it (tests), or as programs of
+// their own reached across the session bus (Quorvane, qvflow).
+enum class Hosting { InProcess, Bus };
+
 class Workspace {
   public:
     Workspace() = default;
@@ -69,7 +92,18 @@ class Workspace {
     // (mendedPaths() then says so). False, with the reason, when the folder is not a usable
     // workspace (nothing is changed then). The caller holds the workspace's lock
     // (WorkspaceLock.h) while it is open.
-    bool open(const std::string& folder, std::string* error);
+    //
+    // With Hosting::Bus the tools are programs of their own (`viewdraw` and `boardwright`,
+    // found beside this program or among the installation's helpers): their LocalServer32
+    // entries name those programs on this workspace, the process reaches servers across the
+    // session bus from then on, and the tools marked running that are not running yet are
+    // started with their documents (`toolWindows`: with their windows).
+    bool open(const std::string& folder, std::string* error, Hosting hosting = Hosting::InProcess,
+              bool toolWindows = false);
+    Hosting hosting() const { return hosting_; }
+    // With Hosting::Bus: ends the tools this program started (each tells its clients, as when
+    // it is closed). False when one had to be killed.
+    bool stopStartedTools();
     // What opening mended in the workspace's files (empty: nothing).
     const std::string& mendedPaths() const { return mended_; }
     // Stops the tools and gives the environment back as it was.
@@ -86,10 +120,15 @@ class Workspace {
 
   private:
     void setEnvironment(const char* name, const std::string& value);
+    // Why the tools' programs cannot be registered or started; empty when they run.
+    std::string startToolPrograms(const WorkspacePaths& p, const platform::Profile& description,
+                                  bool toolWindows);
 
     std::optional<WorkspacePaths> paths_;
     std::map<std::string, std::optional<std::string>> savedEnvironment_;
     std::string mended_;
+    Hosting hosting_ = Hosting::InProcess;
+    automation_bus::BusServers* servers_ = nullptr;
     viewdraw::ViewDrawHost schematic_;
     boardwright::BoardwrightHost layout_;
 };

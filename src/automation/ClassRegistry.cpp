@@ -1,6 +1,7 @@
 #include "automation/ClassRegistry.h"
 
 #include "automation/AutomationError.h"
+#include "automation/RemoteServers.h"
 
 namespace qv::automation {
 namespace {
@@ -75,6 +76,12 @@ Ptr<Unknown> ClassRegistry::createInstance(const Guid& clsid) const {
                 return object;
             }
             break;
+        }
+    }
+    // No server of this process plays the class: its program is started on its own.
+    if (RemoteServers* remote = remoteServers()) {
+        if (Ptr<Unknown> object = remote->start(clsid, *server)) {
+            return object;
         }
     }
     throw AutomationError(status::kServerExecFailure,

@@ -3,8 +3,9 @@
 //   HKEY_CLASSES_ROOT\<program id>\CLSID              @ = {class id}
 //   HKEY_CLASSES_ROOT\CLSID\{class id}\ProgID          @ = <program id>
 //   HKEY_CLASSES_ROOT\CLSID\{class id}\LocalServer32   @ = the server's command line
-// What starting a server does is a factory registered for its class id: the peers run in this
-// process, so the factory plays the started server and hands back its application object.
+// What starting a server does is a factory registered for its class id when the server runs in
+// this process (the factory plays the started server and hands back its application object);
+// otherwise the RemoteServers hook starts the LocalServer32 program as a process of its own.
 
 #include <cstdint>
 #include <functional>
@@ -45,7 +46,7 @@ class ClassRegistry {
 
     // A new object of the class. Raises AutomationError: status::kClassNotRegistered when the
     // class has no LocalServer32 entry, status::kServerExecFailure when it has one but no
-    // server answers (no factory, or the factory made nothing).
+    // server answers (no factory and no program started, or the factory made nothing).
     Ptr<Unknown> createInstance(const Guid& clsid) const;
 
     static std::string classKey(const Guid& clsid);

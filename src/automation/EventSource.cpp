@@ -1,6 +1,16 @@
 #include "automation/EventSource.h"
 
 namespace qv::automation {
+namespace {
+EventObserver& observer() {
+    static EventObserver installed;
+    return installed;
+}
+}  // namespace
+
+EventObserver setEventObserver(EventObserver next) {
+    return std::exchange(observer(), std::move(next));
+}
 
 uint32_t EventSource::advise(Unknown* sink) {
     if (!sink) {
@@ -40,6 +50,9 @@ int EventSource::fire(DispId dispid, const std::vector<Variant>& args) {
         } catch (const AutomationError&) {
             // The sink's trouble is its own; the other sinks still hear of the event.
         }
+    }
+    if (const EventObserver& watching = observer()) {
+        watching(eventIid_, dispid, args);
     }
     return delivered;
 }

@@ -3,6 +3,7 @@
 // object keeps an EventSources set and answers findConnectionPoint from it.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -34,6 +35,13 @@ class EventSource : public Object<ConnectionPoint> {
     uint32_t nextCookie_ = 1;
     std::map<uint32_t, Ptr<Dispatch>> sinks_;
 };
+
+// Told of every event fired in this process, after its sinks had it: a transport announces
+// events to onlookers so (a broadcast anyone on the bus can watch). One observer at a time;
+// installing returns the one it replaces.
+using EventObserver =
+    std::function<void(const Guid& eventIid, DispId dispid, const std::vector<Variant>& args)>;
+EventObserver setEventObserver(EventObserver observer);
 
 class EventSources {
   public:

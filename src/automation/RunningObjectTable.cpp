@@ -1,5 +1,7 @@
 #include "automation/RunningObjectTable.h"
 
+#include "automation/RemoteServers.h"
+
 namespace qv::automation {
 
 uint32_t RunningObjectTable::registerObject(Ptr<Unknown> object, Ptr<Moniker> moniker) {
@@ -31,6 +33,12 @@ std::vector<Ptr<Moniker>> RunningObjectTable::enumRunning() const {
     for (const auto& [cookie, e] : entries_) {
         out.push_back(e.moniker);
     }
+    // Servers in other processes are listed as their active objects are named here.
+    if (RemoteServers* remote = remoteServers()) {
+        for (const Guid& clsid : remote->runningClasses()) {
+            out.push_back(makeMoniker(activeObjectName(clsid)));
+        }
+    }
     return out;
 }
 
@@ -39,6 +47,12 @@ Ptr<Unknown> RunningObjectTable::getObject(const Moniker& moniker) const {
     for (const auto& [cookie, e] : entries_) {
         if (e.moniker->displayName() == name) {
             return e.object;
+        }
+    }
+    RemoteServers* remote = remoteServers();
+    if (remote && name.size() == 39 && name[0] == '!') {
+        if (std::optional<Guid> clsid = Guid::parse(std::string_view(name).substr(1))) {
+            return remote->getRunning(*clsid);
         }
     }
     return {};

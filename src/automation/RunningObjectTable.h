@@ -1,6 +1,8 @@
 #pragma once
 // The table of running objects that clients search to find an instance of a server that is
-// already running. It holds a reference to every registered object until it is revoked.
+// already running. It holds a reference to every registered object until it is revoked. With a
+// RemoteServers hook installed, the active objects of servers in other processes are listed and
+// found too, under the name activeObjectName(clsid).
 
 #include <cstdint>
 #include <map>

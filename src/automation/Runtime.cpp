@@ -1,5 +1,9 @@
 #include "automation/Runtime.h"
 
+#include <utility>
+
+#include "automation/RemoteServers.h"
+
 namespace qv::automation {
 
 RunningObjectTable& runningObjectTable() {
@@ -15,6 +19,18 @@ ActiveObjectTable& activeObjectTable() {
 ClassRegistry& classRegistry() {
     static ClassRegistry registry;
     return registry;
+}
+
+namespace {
+RemoteServers* installedRemote = nullptr;
+}
+
+RemoteServers* remoteServers() {
+    return installedRemote;
+}
+
+RemoteServers* setRemoteServers(RemoteServers* servers) {
+    return std::exchange(installedRemote, servers);
 }
 
 }  // namespace qv::automation

@@ -36,6 +36,10 @@ class InstalledQvflow : public ::testing::Test {
                 copy(builtProgram(name), layout.helpers);
             }
         }
+        // The simulated tools' programs, which qvflow starts on the workspace.
+        for (const char* name : {"viewdraw", "boardwright"}) {
+            copy(builtProgram(name), layout.helpers);
+        }
         if (catalogue) {
             copy(QV_BOARDWRIGHT_MDB, layout.data);
         }
@@ -92,6 +96,13 @@ TEST_F(InstalledQvflow, WhatTheInstallationLacksIsNotTakenFromTheBuild) {
     ToolRun forward = qvflow({"--workspace", workspace, "forward", "--create"});
     EXPECT_EQ(forward.exitCode, 1) << describe(forward);
     EXPECT_TRUE(contains(forward.err, "Could not start ZODEZU")) << describe(forward);
+
+    // Nor are the tools' programs.
+    fs::remove(layout.helpers + "boardwright");
+    forward = qvflow({"--workspace", workspace, "forward", "--create"});
+    EXPECT_EQ(forward.exitCode, 2) << describe(forward);
+    EXPECT_TRUE(contains(forward.err, "the simulated tool's program boardwright is not installed"))
+        << describe(forward);
 }
 
 }  // namespace

@@ -134,6 +134,10 @@ ParsedCommandLine parseFlowCommandLine(int argc, char** argv) {
                        : "takes a number of seconds, 0 or more, not " + text;
         })
         ->option_text("SECONDS");
+    bool inProcess = false;
+    app.add_flag("--in-process", inProcess,
+                 "run the workspace's simulated tools inside qvflow instead of as programs of "
+                 "their own on the session bus");
 
     // forward
     CLI::App* forward = app.add_subcommand(
@@ -222,6 +226,7 @@ ParsedCommandLine parseFlowCommandLine(int argc, char** argv) {
     FlowRequest request = initRequest;
     request.workspace = workspace;
     request.waitSeconds = waitSeconds;
+    request.inProcess = inProcess;
     auto usageError = [&](const std::string& text) {
         std::cerr << "qvflow: " << text << " (see qvflow --help)\n";
         parsed.exitStatus = kExitRefused;

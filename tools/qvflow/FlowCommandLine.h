@@ -24,6 +24,7 @@ enum class Answer { Yes, No, Cancel };
 struct FlowRequest {
     std::string workspace;
     double waitSeconds = 0;  // how long to wait for a workspace in use by another program
+    bool inProcess = false;  // the tools run inside qvflow rather than as programs of their own
     Command command = Command::Forward;
 
     // Forward annotation ("Forward Annotation" dialog and the Library page's settings).

@@ -12,6 +12,9 @@
 #include "FlowWindow.h"
 #include "app/CQuorvaneApp.h"
 #include "app/SheetModel.h"
+#include "automation/DispatchDriver.h"
+#include "automation/Runtime.h"
+#include "boardwright/BoardwrightIds.h"
 #include "libdb/LibrarySet.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -205,6 +208,9 @@ class SheetRun {
     // Every open board that changed is written to its file, so that the workspace holds what
     // the command did.
     bool saveChangedBoards() {
+        if (workspace_.hosting() == workspace::Hosting::Bus) {
+            return saveChangedBoardOnBus();
+        }
         boardwright::Application* application = workspace_.layoutHost().running();
         if (!application) {
             return true;
@@ -230,6 +236,42 @@ class SheetRun {
             }
         }
         return saved;
+    }
+
+    // The layout application in a process of its own: its active board, through automation.
+    bool saveChangedBoardOnBus() {
+        namespace bw = boardwright;
+        using automation::getProperty;
+        try {
+            automation::Ptr<automation::Dispatch> application = automation::activeObjectTable()
+                                                                    .getActiveObject(bw::kClassId)
+                                                                    .query<automation::Dispatch>();
+            if (!application) {
+                return true;
+            }
+            automation::Ptr<automation::Dispatch> document =
+                getProperty(application, bw::app::kActiveDocument).asObject();
+            if (!document || getProperty(document, bw::document::kSaved).asBool()) {
+                return true;
+            }
+            std::string path = getProperty(document, bw::document::kPath).asString();
+            if (path.empty()) {
+                io_.err << "qvflow: an untitled board changed and cannot be saved\n";
+                return false;
+            }
+            automation::callMethod(document, bw::document::kSave);
+            if (!getProperty(document, bw::document::kSaved).asBool()) {
+                std::string why = getProperty(application, bw::app::kLastError).asString();
+                io_.err << "qvflow: cannot save the board "
+                        << (why.starts_with(path) ? why : path + ": " + why) << '\n';
+                return false;
+            }
+            io_.err << "qvflow: saved " << path << '\n';
+            return true;
+        } catch (const automation::AutomationError& e) {
+            io_.err << "qvflow: cannot save the changed board: " << e.description() << '\n';
+            return false;
+        }
     }
 
     app::CQuorvaneApp& app_;
@@ -349,7 +391,9 @@ int runWorkflowCommand(const FlowRequest& given, FlowIo& io) {
 
     workspace::Workspace workspace;
     std::string error;
-    if (!workspace.open(request.workspace, &error)) {
+    if (!workspace.open(request.workspace, &error,
+                        request.inProcess ? workspace::Hosting::InProcess : workspace::Hosting::Bus,
+                        false)) {
         io.err << "qvflow: " << error << '\n';
         return kExitRefused;
     }
@@ -376,6 +420,9 @@ int runWorkflowCommand(const FlowRequest& given, FlowIo& io) {
         shell::setFileViewer(previousViewer);
     }
     shell::setCurrentDesktop(previousDesktop);
+    // The tools this run started end with it, their boards saved above; tools that were
+    // running before it go on.
+    workspace.stopStartedTools();
     workspace.close();
     if (started != app::StartupResult::Completed) {
         io.err << "qvflow: the program cannot start on this workspace\n";

@@ -1,4 +1,4 @@
-#include "gui/Tour.h"
+#include "Tour.h"
 
 #include <QCoreApplication>
 #include <QPushButton>

@@ -2,12 +2,15 @@
 // configuration file, the message catalogue) runs first; the sheet then shows until the user
 // closes it, and the settings are saved.
 //
-// With --workspace DIR it hosts the simulated tools of that workspace in this process, keeps
-// everything inside the folder (the registry, the Windows directory, the settings file and the
-// temporary folder), and opens a window for each tool beside the sheet. It holds the
-// workspace's lock while it runs: a workspace another program has is refused (exit status 2).
-// When the sheet closes, the tools end with the program, each asking first whether to save
-// what changed in it.
+// With --workspace DIR it keeps everything inside the folder (the registry, the Windows
+// directory, the settings file and the temporary folder) and reaches the simulated tools of the
+// workspace as programs of their own on the session bus, found running or started; the bus is
+// served from Qt's loop, so that the tools' events reach the sheet while it waits for the user.
+// With --in-process (and always with --screenshots, which pictures the tools' windows) it hosts
+// the tools in this process instead and opens a window for each beside the sheet; when the
+// sheet closes, those tools end with the program, each asking first whether to save what
+// changed in it. It holds the workspace's lock while it runs: a workspace another program has
+// is refused (exit status 2).
 //
 // With --screenshots DIR nothing waits for a person: once the sheet is up, a picture of each
 // of its pages and of each tool window is saved in DIR (printed one a line: the path, two
@@ -29,15 +32,17 @@
 #include <utility>
 #include <vector>
 
+#include "Tour.h"
 #include "app/CQuorvaneApp.h"
 #include "app/SheetModel.h"
+#include "automation_bus/Bus.h"
 #include "gui/Appearance.h"
 #include "gui/CQuorvaneDlg.h"
 #include "gui/QtDesktop.h"
 #include "gui/QtEnvironment.h"
 #include "gui/Screenshots.h"
-#include "gui/Tour.h"
 #include "shell/FileViewer.h"
+#include "windows/BusPump.h"
 #include "windows/LayoutToolWindow.h"
 #include "windows/SchematicToolWindow.h"
 #include "workspace/Workspace.h"
@@ -129,6 +134,15 @@ int main(int argc, char** argv) {
     }
     // The walk through every command, pictured, for the manual.
     const bool tour = takeSwitch(arguments, "--tour");
+    const bool inProcess = takeSwitch(arguments, "--in-process");
+    if (inProcess && !workspaceFolder) {
+        std::fputs("quorvane: --in-process goes with --workspace (see quorvane --help)\n", stderr);
+        return 2;
+    }
+    // The unattended pictures show the tools' windows, which only a tool hosted here has.
+    const qv::workspace::Hosting hosting = inProcess || screenshotFolder
+                                               ? qv::workspace::Hosting::InProcess
+                                               : qv::workspace::Hosting::Bus;
     if (tour && !screenshotFolder) {
         std::fputs("quorvane: --tour goes with --screenshots (see quorvane --help)\n", stderr);
         return 2;
@@ -151,7 +165,7 @@ int main(int argc, char** argv) {
     if (workspaceFolder) {
         std::string error;
         if (!workspaceLock.acquire(*workspaceFolder, {}, &error) ||
-            !workspace.open(*workspaceFolder, &error)) {
+            !workspace.open(*workspaceFolder, &error, hosting, true)) {
             std::fprintf(stderr, "quorvane: %s\n", error.c_str());
             return 2;
         }
@@ -181,9 +195,14 @@ int main(int argc, char** argv) {
     }
     qv::shell::setCurrentDesktop(&desktop);
 
+    // Tools of their own call in (events) whenever they like: the bus is served from Qt's loop.
+    std::unique_ptr<qv::simwindows::BusPump> busPump;
+    if (workspace.isOpen() && workspace.hosting() == qv::workspace::Hosting::Bus) {
+        busPump = std::make_unique<qv::simwindows::BusPump>(*qv::automation_bus::Bus::session());
+    }
     // The tools' windows, while this program hosts the tools.
     std::vector<std::unique_ptr<qv::simwindows::ToolWindow>> toolWindows;
-    if (workspace.isOpen()) {
+    if (workspace.isOpen() && workspace.hosting() == qv::workspace::Hosting::InProcess) {
         toolWindows.push_back(
             std::make_unique<qv::simwindows::SchematicToolWindow>(workspace.schematicHost()));
         toolWindows.push_back(

@@ -1,0 +1,234 @@
+// The layout application's program on a workspace, on a bus of the test's own (ctest runs this
+// under dbus-run-session): what it registers, what a client that no one here wrote (gdbus) can
+// read and watch, and what its clients hear when it ends.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "TestSupport.h"
+#include "automation/DispatchDriver.h"
+#include "automation/EventSource.h"
+#include "automation/Runtime.h"
+#include "automation_bus/Bus.h"
+#include "automation_bus/BusNames.h"
+#include "automation_bus/BusServers.h"
+#include "boardwright/BoardwrightIds.h"
+#include "platform/Registry.h"
+#include "workspace/Workspace.h"
+
+extern char** environ;
+
+namespace qv::test {
+namespace {
+
+using automation::Dispatch;
+using automation::Ptr;
+using automation::Variant;
+using Clock = std::chrono::steady_clock;
+namespace bw = boardwright;
+
+// A program run beside the test, its standard output to a file; killed and reaped at the end.
+class Background {
+  public:
+    Background(std::vector<std::string> argv, const std::string& output) {
+        std::vector<char*> args;
+        for (std::string& a : argv) {
+            args.push_back(a.data());
+        }
+        args.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        EXPECT_EQ(posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Background() { end(SIGKILL); }
+    // Sends the signal without waiting: a program that ends may still call the test's sinks.
+    void signal(int number) const { ::kill(pid_, number); }
+    void end(int signal) {
+        if (pid_ > 0) {
+            ::kill(pid_, signal);
+            ::waitpid(pid_, nullptr, 0);
+            pid_ = -1;
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+};
+
+// gdbus, as a user's shell finds it.
+std::string gdbus() {
+    const char* path = std::getenv("PATH");
+    std::string folders = path ? path : "/usr/bin";
+    size_t start = 0;
+    while (start <= folders.size()) {
+        size_t end = folders.find(':', start);
+        std::string candidate =
+            folders.substr(start, end == std::string::npos ? std::string::npos : end - start) +
+            "/gdbus";
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return candidate;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    return "/usr/bin/gdbus";
+}
+
+// Waits, serving the bus, until `done` holds or 10 s have passed.
+bool waitFor(automation_bus::Bus& bus, const std::function<bool()>& done) {
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        bus.runFor(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+class Sink : public automation::Object<Dispatch> {
+  public:
+    Variant invoke(automation::DispId id, automation::InvokeKind,
+                   const std::vector<Variant>&) override {
+        heard.push_back(id);
+        return {};
+    }
+    std::vector<automation::DispId> heard;
+
+  protected:
+    void* findInterface(const automation::Guid& iid) override {
+        return iid == bw::kApplicationEventsIid ? static_cast<Dispatch*>(this)
+                                                : Object::findInterface(iid);
+    }
+};
+
+class LayoutProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ToolRun init = runTool(
+            builtProgram("qvflow"),
+            {"--workspace", workspace, "init", "--project", QV_EXAMPLES_DIR "/logic-board"});
+        ASSERT_EQ(init.exitCode, 0) << init.err;
+        // A board with components, made with the tools inside qvflow.
+        ToolRun forward = runTool(
+            builtProgram("qvflow"),
+            {"--workspace", workspace, "forward", "--create", "--library-parts", "--in-process"});
+        ASSERT_EQ(forward.exitCode, 0) << forward.err;
+        std::string error;
+        bus = automation_bus::Bus::session(&error);
+        ASSERT_NE(bus, nullptr) << error;
+        servers = automation_bus::useSessionBusServers({}, &error);
+        ASSERT_NE(servers, nullptr) << error;
+        tool = std::make_unique<Background>(
+            std::vector<std::string>{builtProgram("boardwright"), "--workspace", workspace,
+                                     "--no-window", "--open"},
+            dir.file("tool.out"));
+        ASSERT_TRUE(waitFor(*bus, [&] { return static_cast<bool>(running()); }));
+    }
+    void TearDown() override { automation::setRemoteServers(nullptr); }
+
+    Ptr<Dispatch> running() {
+        return automation::activeObjectTable().getActiveObject(bw::kClassId).query<Dispatch>();
+    }
+
+    TempDir dir;
+    const std::string workspace = workspace::WorkspacePaths(dir.file("ws")).root;
+    ScopedEnv scope{automation_bus::kScopeVariable, automation_bus::scopeOf(workspace)};
+    const std::string busName = automation_bus::busNameFor(bw::kClassId);
+    automation_bus::Bus* bus = nullptr;
+    automation_bus::BusServers* servers = nullptr;
+    std::unique_ptr<Background> tool;
+};
+
+TEST_F(LayoutProgram, RegistersItsLauncherAndIsStartedThroughIt) {
+    platform::Registry registry(workspace + "/registry.ini");
+    const std::string launcher = workspace + "/boardwright/boardwright";
+    EXPECT_EQ(registry.read(automation::ClassRegistry::classKey(bw::kClassId) + "\\LocalServer32"),
+              launcher);
+    EXPECT_NE(readFile(launcher).find(builtProgram("boardwright")), std::string::npos);
+
+    // Ended, it is started again from that entry when a client asks for one.
+    tool->signal(SIGTERM);
+    ASSERT_TRUE(waitFor(*bus, [&] { return !running(); }));
+    automation::DispatchDriver driver;
+    std::optional<automation::AutomationError> error;
+    automation::ClassRegistry classes(workspace + "/registry.ini");
+    ASSERT_TRUE(driver.create(bw::kClassId, &error, &classes)) << error->description();
+    EXPECT_EQ(driver.getString(bw::app::kVersion), "3.2");
+    servers->stopStarted(std::chrono::seconds(5));
+}
+
+TEST_F(LayoutProgram, AnOutsideClientReadsItAndWatchesItsEvents) {
+    ToolRun introspect = runTool(gdbus(), {"introspect", "--session", "--dest", busName,
+                                           "--object-path", "/org/quorvane/app"});
+    ASSERT_EQ(introspect.exitCode, 0) << introspect.err;
+    for (const char* part : {"interface org.quorvane.Automation1", "Invoke(", "signal", "Event(",
+                             "interface org.quorvane.Boardwright1", "readonly s Version"}) {
+        EXPECT_NE(introspect.out.find(part), std::string::npos) << part << "\n" << introspect.out;
+    }
+    ToolRun version =
+        runTool(gdbus(), {"call", "--session", "--dest", busName, "--object-path",
+                          "/org/quorvane/app", "--method", "org.freedesktop.DBus.Properties.Get",
+                          "org.quorvane.Boardwright1", "Version"});
+    EXPECT_EQ(version.out, "(<'3.2'>,)\n") << version.err;
+    ToolRun name = runTool(
+        gdbus(), {"call", "--session", "--dest", busName, "--object-path", "/org/quorvane/app",
+                  "--method", "org.quorvane.Automation1.Invoke", "0", "2", "[]"});
+    EXPECT_EQ(name.out, "(<'TROX Boardwright'>,)\n") << name.err;
+    // A call of the wrong shape is refused, not served.
+    ToolRun wrong = runTool(
+        gdbus(), {"call", "--session", "--dest", busName, "--object-path", "/org/quorvane/app",
+                  "--method", "org.quorvane.Automation1.Invoke", "'Name'", "2", "[]"});
+    EXPECT_NE(wrong.exitCode, 0);
+
+    const std::string watched = dir.file("monitor.out");
+    Background monitor({gdbus(), "monitor", "--session", "--dest", busName}, watched);
+    ASSERT_TRUE(
+        waitFor(*bus, [&] { return readFile(watched).find("Monitoring") != std::string::npos; }));
+    Ptr<Dispatch> application = running();
+    Ptr<Dispatch> document = getProperty(application, bw::app::kActiveDocument).asObject();
+    Ptr<Dispatch> components = callMethod(document, bw::document::kComponents, false).asObject();
+    ASSERT_GT(getProperty(components, bw::collection::kCount).asLong(), 0);
+    std::string first =
+        getProperty(getProperty(components, bw::collection::kItem, 1).asObject(), bw::kObjectName)
+            .asString();
+    callMethod(document, bw::document::kSelect, bw::kKindComponent, first, true);
+    EXPECT_TRUE(waitFor(*bus, [&] {
+        std::string seen = readFile(watched);
+        return seen.find("org.quorvane.Automation1.Event") != std::string::npos &&
+               seen.find(std::to_string(bw::event::kSelectionChange)) != std::string::npos;
+    })) << readFile(watched);
+}
+
+TEST_F(LayoutProgram, AToolThatEndsTellsItsClientsAndCallsThenFail) {
+    Ptr<Dispatch> application = running();
+    auto sink = automation::makeObject<Sink>();
+    auto point = application.query<automation::ConnectionPointContainer>()->findConnectionPoint(
+        bw::kApplicationEventsIid);
+    ASSERT_TRUE(point);
+    ASSERT_NE(point->advise(sink.get()), 0u);
+    tool->signal(SIGTERM);
+    EXPECT_TRUE(waitFor(*bus, [&] { return !sink->heard.empty(); }));
+    EXPECT_EQ(sink->heard, std::vector<automation::DispId>{bw::event::kQuit});
+    EXPECT_TRUE(waitFor(*bus, [&] { return !running(); }));
+    try {
+        getProperty(application, bw::app::kVersion);
+        ADD_FAILURE() << "an ended tool answered";
+    } catch (const automation::AutomationError& e) {
+        EXPECT_EQ(e.scode(), automation::status::kRpcServerUnavailable);
+    }
+}
+
+}  // namespace
+}  // namespace qv::test
