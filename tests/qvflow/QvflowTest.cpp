@@ -160,7 +160,10 @@ TEST_F(QvflowWorkspace, UsageErrorsAndUnusableWorkspacesChangeNothing) {
         }
         EXPECT_EQ(run.exitCode, 2) << line << "\n" << describe(run);
         EXPECT_TRUE(contains(run.err, c.told)) << line << "\n" << describe(run);
-        EXPECT_TRUE(everyLineNamed(run.err, "qvflow")) << line << "\n" << describe(run);
+        // The tool programs qvflow starts say for themselves why they cannot go on.
+        EXPECT_TRUE(everyLineNamed(run.err, {"qvflow", "boardwright", "viewdraw"}))
+            << line << "\n"
+            << describe(run);
         EXPECT_TRUE(snapshot(dir.path()) == before) << line << " changed the folder";
     }
     fs::permissions(closed, fs::perms::owner_read, fs::perm_options::add);

@@ -20,22 +20,34 @@ inline std::string joinArgs(const std::vector<std::string>& args) {
     return s;
 }
 
-// Whether every line of `err` (a tool's standard error) starts with the tool's name and a
-// colon or a blank ("qvlib: ", "qvlib import: "); false also when it is empty.
-inline bool everyLineNamed(const std::string& err, const std::string& name) {
+// Whether every line of `err` (a tool's standard error) starts with one of `names` and a colon
+// or a blank ("qvlib: ", "qvlib import: "); false also when it is empty. A tool that starts
+// other programs lists theirs too: they share its standard error and name themselves.
+inline bool everyLineNamed(const std::string& err, const std::vector<std::string>& names) {
     if (err.empty()) {
         return false;
     }
+    auto namedBy = [&](std::size_t start, const std::string& name) {
+        return err.compare(start, name.size(), name) == 0 && start + name.size() < err.size() &&
+               (err[start + name.size()] == ':' || err[start + name.size()] == ' ');
+    };
     std::size_t start = 0;
     while (start < err.size()) {
-        if (err.compare(start, name.size(), name) != 0 || start + name.size() >= err.size() ||
-            (err[start + name.size()] != ':' && err[start + name.size()] != ' ')) {
+        bool named = false;
+        for (const std::string& name : names) {
+            named = named || namedBy(start, name);
+        }
+        if (!named) {
             return false;
         }
         std::size_t end = err.find('\n', start);
         start = end == std::string::npos ? err.size() : end + 1;
     }
     return true;
+}
+
+inline bool everyLineNamed(const std::string& err, const std::string& name) {
+    return everyLineNamed(err, std::vector<std::string>{name});
 }
 
 // Each of `helpCalls` asks for the usage; each of `usageErrors` is a usage error.
