@@ -68,10 +68,13 @@ grep -q "Usage: quorvane" "$scratch/out" || fail "quorvane --help printed no usa
 step qvflow --workspace "$scratch/ws" init \
     --project "$root/usr/share/doc/quorvane/examples/logic-board"
 # qvflow starts the workspace's tools as programs of their own on the session bus: each run on a
-# bus of its own here, as on a desktop without a session bus there is none to use.
-step /usr/bin/dbus-run-session -- qvflow --workspace "$scratch/ws" forward --create \
+# bus of its own here, as on a desktop without a session bus there is none to use. The bus
+# daemon is the machine's, named in full since PATH holds only the package's programs.
+daemon=$(command -v dbus-daemon) || fail "no dbus-daemon on this machine (scripts/setup.sh installs it)"
+bus=(/usr/bin/dbus-run-session --dbus-daemon="$daemon" --)
+step "${bus[@]}" qvflow --workspace "$scratch/ws" forward --create \
     --library-parts
 grep -q "qvflow: forward done" "$scratch/out" || fail "the forward annotation did not finish"
-step /usr/bin/dbus-run-session -- qvflow --workspace "$scratch/ws" compare
+step "${bus[@]}" qvflow --workspace "$scratch/ws" compare
 grep -q "No differences found" "$scratch/out" || fail "compare found differences after forward"
 echo "package-test: the installed package works from its own files"
