@@ -77,7 +77,8 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
         "(the tour's messages are in $tour/quorvane.log):"
     cat "$tour/pictures.txt"
     echo "The kept demo workspace $workspace was left as it is:"
-    echo "scripts/run.sh with a display opens it; qvflow works on it from a shell (docs/qvflow.md)."
+    echo "scripts/run.sh with a display opens it; qvflow works on it from a shell (docs/qvflow.md;" \
+        "outside a desktop session under dbus-run-session)."
 else
     phase "starting Quorvane on the demo workspace (close its window to end the demo)"
     # Quorvane and the two tools are three programs on the session bus; without a desktop

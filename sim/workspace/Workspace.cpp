@@ -339,7 +339,13 @@ std::string Workspace::startToolPrograms(const WorkspacePaths& p,
     servers_ = automation_bus::useSessionBusServers(
         toolWindows ? std::vector<std::string>{} : std::vector<std::string>{"--no-window"}, &error);
     if (!servers_) {
-        return "the simulated tools cannot be reached: " + error;
+        std::string why = "the simulated tools cannot be reached: " + error;
+        if (std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+            // A shell outside a desktop session (a login over ssh, a container) has no bus.
+            why += " (there is no session bus here: run the command under dbus-run-session, or "
+                   "give --in-process to keep the tools inside it)";
+        }
+        return why;
     }
     struct Tool {
         const char* program;
