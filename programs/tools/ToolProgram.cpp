@@ -3,14 +3,18 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "gui/QtEnvironment.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 #include "windows/BusPump.h"
@@ -108,11 +112,17 @@ int runTool(int argc, char** argv, const ToolOptions& options, ToolRun& run) {
             run.bus->runFor(std::chrono::milliseconds(200));
         }
     } else {
+        gui::PrepareRuntimeFolder();
+        gui::IgnoreSizeHintWarnings();
         QApplication qt(argc, argv);
         qt.setQuitOnLastWindowClosed(false);
         simwindows::BusPump pump(*run.bus);
         std::unique_ptr<QWidget> shown = run.makeWindow();
         shown->show();
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        const int step = shown->frameGeometry().width() + 10;
+        shown->move(std::max(screen.left(), screen.right() - (run.slotFromRight + 1) * step),
+                    screen.top() + 10);
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             if (endRequested || run.ended() || !run.bus->connected()) {

@@ -54,6 +54,9 @@ struct ToolRun {
     std::function<bool()> ended;
     // Makes the tool's window; only called with a window wanted.
     std::function<std::unique_ptr<QWidget>()> makeWindow;
+    // Where the window opens: the tools line up from the right of the screen (0 the rightmost),
+    // leaving its left to Quorvane's sheet, as no one program sees all three windows.
+    int slotFromRight = 0;
 };
 
 // Publishes the tool and serves until it ends or the program is asked to end (SIGTERM,

@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
                              [&] { return !host.running() || host.running()->gone; },
                              [&]() -> std::unique_ptr<QWidget> {
                                  return std::make_unique<simwindows::SchematicToolWindow>(host);
-                             }};
+                             },
+                             1};
     return toolprogram::runTool(argc, argv, options, run);
 }
