@@ -20,6 +20,7 @@
 #include "automation_bus/BusServers.h"
 #include "boardwright/BoardwrightIds.h"
 #include "platform/Registry.h"
+#include "viewdraw/ViewDrawIds.h"
 #include "workspace/Workspace.h"
 
 extern char** environ;
@@ -99,6 +100,7 @@ bool waitFor(automation_bus::Bus& bus, const std::function<bool()>& done) {
 
 class Sink : public automation::Object<Dispatch> {
   public:
+    explicit Sink(const automation::Guid& iid = bw::kApplicationEventsIid) : iid_(iid) {}
     Variant invoke(automation::DispId id, automation::InvokeKind,
                    const std::vector<Variant>&) override {
         heard.push_back(id);
@@ -108,9 +110,11 @@ class Sink : public automation::Object<Dispatch> {
 
   protected:
     void* findInterface(const automation::Guid& iid) override {
-        return iid == bw::kApplicationEventsIid ? static_cast<Dispatch*>(this)
-                                                : Object::findInterface(iid);
+        return iid == iid_ ? static_cast<Dispatch*>(this) : Object::findInterface(iid);
     }
+
+  private:
+    automation::Guid iid_;
 };
 
 class LayoutProgram : public ::testing::Test {
@@ -228,6 +232,41 @@ TEST_F(LayoutProgram, AToolThatEndsTellsItsClientsAndCallsThenFail) {
     } catch (const automation::AutomationError& e) {
         EXPECT_EQ(e.scode(), automation::status::kRpcServerUnavailable);
     }
+}
+
+// The schematic editor's program, ended from outside, says Shutdown to its clients before it
+// leaves the bus.
+TEST(SchematicProgram, AToolThatEndsTellsItsClients) {
+    TempDir dir;
+    const std::string workspace = workspace::WorkspacePaths(dir.file("ws")).root;
+    ScopedEnv scope{automation_bus::kScopeVariable, automation_bus::scopeOf(workspace)};
+    ToolRun init = runTool(builtProgram("qvflow"), {"--workspace", workspace, "init", "--project",
+                                                    QV_EXAMPLES_DIR "/logic-board"});
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+    std::string error;
+    automation_bus::Bus* bus = automation_bus::Bus::session(&error);
+    ASSERT_NE(bus, nullptr) << error;
+    ASSERT_NE(automation_bus::useSessionBusServers({}, &error), nullptr) << error;
+    Background tool({builtProgram("viewdraw"), "--workspace", workspace, "--no-window", "--open"},
+                    dir.file("tool.out"));
+    auto running = [] {
+        return automation::activeObjectTable()
+            .getActiveObject(viewdraw::kClassId)
+            .query<Dispatch>();
+    };
+    ASSERT_TRUE(waitFor(*bus, [&] { return static_cast<bool>(running()); }));
+
+    Ptr<Dispatch> application = running();
+    auto sink = automation::makeObject<Sink>(viewdraw::kEventsIid);
+    auto point = application.query<automation::ConnectionPointContainer>()->findConnectionPoint(
+        viewdraw::kEventsIid);
+    ASSERT_TRUE(point);
+    ASSERT_NE(point->advise(sink.get()), 0u);
+    tool.signal(SIGTERM);
+    EXPECT_TRUE(waitFor(*bus, [&] { return !sink->heard.empty(); }));
+    EXPECT_EQ(sink->heard, std::vector<automation::DispId>{viewdraw::event::kShutdown});
+    EXPECT_TRUE(waitFor(*bus, [&] { return !running(); }));
+    automation::setRemoteServers(nullptr);
 }
 
 }  // namespace
