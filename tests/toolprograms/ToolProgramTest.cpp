@@ -19,7 +19,11 @@
 #include "automation_bus/BusNames.h"
 #include "automation_bus/BusServers.h"
 #include "boardwright/BoardwrightIds.h"
+#include "crossprobe/CrossTable.h"
+#include "layout_client/BWRTClient.h"
+#include "layout_client/LayoutHost.h"
 #include "platform/Registry.h"
+#include "shell/StatusLine.h"
 #include "viewdraw/ViewDrawIds.h"
 #include "workspace/Workspace.h"
 
@@ -232,6 +236,47 @@ TEST_F(LayoutProgram, AToolThatEndsTellsItsClientsAndCallsThenFail) {
     } catch (const automation::AutomationError& e) {
         EXPECT_EQ(e.scode(), automation::status::kRpcServerUnavailable);
     }
+}
+
+// What the layout client asks of Quorvane, counted.
+class CountingHost : public layout_client::LayoutHost {
+  public:
+    crossprobe::CrossTable& crossTable() override { return table; }
+    int layoutSelectionInProgress() const override { return 0; }
+    int placementSelectionInProgress() const override { return 0; }
+    bool schematicConnected() const override { return true; }
+    bool selectionActionsHasWindow() const override { return true; }
+    void showLayoutSelection(const std::vector<std::string>&) override {}
+    bool componentPlacementHasWindow() const override { return false; }
+    void layoutSelectionChanged() override { ++passes; }
+    void layoutPositionsChanged() override {}
+    void layoutDocumentSaved(const std::string&) override {}
+    void layoutApplicationGone() override { ++gone; }
+
+    crossprobe::CrossTable table;
+    int passes = 0;
+    int gone = 0;
+};
+
+// Quorvane's layout client on the tool in its own process: it attaches to the running tool, a
+// selection made there reaches it as an event, and when the tool dies without a word the next
+// call finds it gone, as the client knows it from a server that went away: the failure on the
+// status line and the client disconnected.
+TEST_F(LayoutProgram, TheLayoutClientAcrossTheBusAndAToolThatDies) {
+    CountingHost host;
+    layout_client::BWRTClient client{host};
+    ASSERT_EQ(client.connect(), 1) << shell::StatusText();
+    EXPECT_EQ(client.pcbPath, workspace + "/boards/logic.pcb");
+
+    Ptr<Dispatch> document = getProperty(running(), bw::app::kActiveDocument).asObject();
+    callMethod(document, bw::document::kSelect, bw::kKindComponent, std::string("R1"), true);
+    EXPECT_TRUE(waitFor(*bus, [&] { return host.passes > 0; }));
+
+    tool->signal(SIGKILL);
+    EXPECT_TRUE(waitFor(*bus, [&] { return !running(); }));
+    EXPECT_EQ(client.disconnect(), 1);
+    EXPECT_EQ(client.connected, 0);
+    EXPECT_NE(shell::StatusText().find("(800706ba)"), std::string::npos) << shell::StatusText();
 }
 
 // The schematic editor's program, ended from outside, says Shutdown to its clients before it
