@@ -154,6 +154,9 @@ long peakKiB(pid_t pid) {
 struct Timings {
     std::vector<double> toLayout, toSchematic;
     std::vector<double> floorToLayout, floorToSchematic;  // in one process only
+    // Across processes: one bare bus method call (Ping, no payload) per item to each tool, the
+    // least a pass that makes a call an item could take.
+    std::vector<double> pingSchematic, pingLayout;
 };
 
 // Quorvane's application object and its sheet with every page shown, connected to both tools
@@ -388,6 +391,20 @@ bool runAcrossProcesses(int components, int runs, Timings& t, Peaks& peaks) {
             std::fprintf(stderr, "bench_crossprobe: %s\n", e.description().c_str());
             ok = false;
         }
+        if (ok) {
+            auto pings = [&](const std::string& name) {
+                auto start = Clock::now();
+                for (int i = 0; i < components; ++i) {
+                    bus->call(
+                        name, "/", "Ping", [](sd_bus_message*) {}, "org.freedesktop.DBus.Peer");
+                }
+                return secondsOf(start);
+            };
+            for (int run = 0; run < runs; ++run) {
+                t.pingSchematic.push_back(pings(automation_bus::busNameFor(vd::kClassId)));
+                t.pingLayout.push_back(pings(automation_bus::busNameFor(bw::kClassId)));
+            }
+        }
         if (bus) {
             // The tools' peaks before they end.
             pid_t schematicPid = ownerPid(*bus, automation_bus::busNameFor(vd::kClassId));
@@ -483,6 +500,10 @@ int main(int argc, char** argv) {
         runs);
     across("schematic to layout", bus.toLayout, inProcess.toLayout);
     across("layout to schematic", bus.toSchematic, inProcess.toSchematic);
+    std::printf(
+        "one bare bus call an item (Ping, no payload): %.2f ms to viewdraw, %.2f ms to "
+        "boardwright\n",
+        median(bus.pingSchematic) * 1e3, median(bus.pingLayout) * 1e3);
     struct rusage children {};
     ::getrusage(RUSAGE_CHILDREN, &children);
     std::printf(
