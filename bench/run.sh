@@ -2,9 +2,21 @@
 # Builds the default preset and runs one benchmark (default: libfile) with the arguments given.
 #   bench/run.sh                 the library file engine against SQLite
 #   bench/run.sh libfile --profile
+#   bench/run.sh crossprobe      in one process, then with the tools as programs of their own
+#   bench/run.sh bus_roundtrip   one invoke across the session bus against a bare bus call
+# The benchmarks that reach programs across the session bus run on a bus of their own (started
+# with dbus-run-session) where there is no session bus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 name="${1:-libfile}"
 shift || true
 scripts/build.sh default >/dev/null
-exec "build/default/bin/bench_$name" "$@"
+program="build/default/bin/bench_$name"
+case "$name" in
+crossprobe | bus_roundtrip)
+    if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && " $* " != *" --in-process-only "* ]]; then
+        exec dbus-run-session -- "$program" "$@"
+    fi
+    ;;
+esac
+exec "$program" "$@"
