@@ -1,5 +1,6 @@
 #include "ToolProgram.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -53,7 +54,7 @@ bool parseToolOptions(int argc, char** argv, const char* program, ToolOptions& o
                 "usage: %s --workspace DIR [--no-window] [--open]\n"
                 "Runs the simulated tool on the workspace DIR and serves it on the session bus\n"
                 "until a client asks it to quit, its window is closed, or it is ended.\n"
-                "  --no-window  run without a window\n"
+                "  --no-window  run without a window, and end with the program that started it\n"
                 "  --open       open the documents the workspace names\n",
                 program);
             std::exit(0);
@@ -98,6 +99,16 @@ std::string ownProgramPath(const char* argv0) {
 int runTool(int argc, char** argv, const ToolOptions& options, ToolRun& run) {
     std::signal(SIGTERM, onEndSignal);
     std::signal(SIGINT, onEndSignal);
+    if (!options.window) {
+        // Without a window the tool serves the command that started it: when that command
+        // ends without ending it (killed, say), the tool ends too rather than run on unseen.
+        // What it had not saved is left as the files were.
+        const pid_t starter = ::getppid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != starter) {
+            endRequested = 1;
+        }
+    }
     std::string error;
     if (!run.bus->publish(run.clsid, run.application, run.toolInterface, run.properties, &error)) {
         std::fprintf(stderr, "%s: %s\n", run.program, error.c_str());

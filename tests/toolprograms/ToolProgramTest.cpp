@@ -314,5 +314,32 @@ TEST(SchematicProgram, AToolThatEndsTellsItsClients) {
     automation::setRemoteServers(nullptr);
 }
 
+// A tool without a window serves the command that started it: when that command is killed, the
+// tool does not run on unseen.
+TEST(SchematicProgram, WithoutAWindowItEndsWithTheProgramThatStartedIt) {
+    TempDir dir;
+    const std::string workspace = workspace::WorkspacePaths(dir.file("ws")).root;
+    ScopedEnv scope{automation_bus::kScopeVariable, automation_bus::scopeOf(workspace)};
+    ToolRun init = runTool(builtProgram("qvflow"), {"--workspace", workspace, "init", "--project",
+                                                    QV_EXAMPLES_DIR "/logic-board"});
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+    std::string error;
+    automation_bus::Bus* bus = automation_bus::Bus::session(&error);
+    ASSERT_NE(bus, nullptr) << error;
+    ASSERT_NE(automation_bus::useSessionBusServers({}, &error), nullptr) << error;
+    auto running = [] {
+        return static_cast<bool>(
+            automation::activeObjectTable().getActiveObject(viewdraw::kClassId));
+    };
+    // A shell plays the command: it starts the tool and waits.
+    Background starter({"/bin/sh", "-c", "\"$0\" --workspace \"$1\" --no-window & exec sleep 60",
+                        builtProgram("viewdraw"), workspace},
+                       dir.file("starter.out"));
+    ASSERT_TRUE(waitFor(*bus, running));
+    starter.signal(SIGKILL);
+    EXPECT_TRUE(waitFor(*bus, [&] { return !running(); }));
+    automation::setRemoteServers(nullptr);
+}
+
 }  // namespace
 }  // namespace qv::test
