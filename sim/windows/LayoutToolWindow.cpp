@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "boardwright/BoardSaving.h"
 #include "boardwright/BoardwrightHost.h"
@@ -106,10 +109,26 @@ void LayoutToolWindow::refresh() {
     std::set<QString> selected;
     if (document) {
         const designdata::AsciiDesign& board = document->board;
+        // Each component's placement and each pin's net looked up once per refresh, not by
+        // a walk of every placement or net for each row: the first one named wins, as a
+        // search from the front would find it.
+        std::unordered_map<std::string_view, const designdata::Placement*> placements;
+        placements.reserve(board.placements.size());
+        for (const designdata::Placement& p : board.placements) {
+            placements.emplace(p.refdes, &p);
+        }
+        std::unordered_map<std::string, const designdata::AsciiNet*> netOfPin;
+        for (const designdata::AsciiNet& net : board.nets) {
+            for (const designdata::PinRef& pin : net.pins) {
+                netOfPin.emplace(pin.refdes + '\n' + pin.pin, &net);
+            }
+        }
         for (const designdata::Component& c : board.components) {
-            components.push_back({{qs(c.refdes), qs(c.partType),
-                                   placementText(designdata::findPlacement(board, c.refdes))},
-                                  makeKey({QStringLiteral("1"), qs(c.refdes)})});
+            auto placed = placements.find(c.refdes);
+            components.push_back(
+                {{qs(c.refdes), qs(c.partType),
+                  placementText(placed == placements.end() ? nullptr : placed->second)},
+                 makeKey({QStringLiteral("1"), qs(c.refdes)})});
         }
         for (const designdata::AsciiNet& net : board.nets) {
             nets.push_back({{qs(net.name), QString::number(net.pins.size())},
@@ -118,8 +137,8 @@ void LayoutToolWindow::refresh() {
         for (const std::string& pin : application->objectsOf(*document, boardwright::kKindPin)) {
             QString net;
             if (std::optional<designdata::PinRef> ref = designdata::parsePinRef(pin)) {
-                if (auto at = designdata::findNetOfPin(board, *ref)) {
-                    net = qs(board.nets[at->net].name);
+                if (auto on = netOfPin.find(ref->refdes + '\n' + ref->pin); on != netOfPin.end()) {
+                    net = qs(on->second->name);
                 }
             }
             pins.push_back({{qs(pin), net}, makeKey({QStringLiteral("3"), qs(pin)})});
