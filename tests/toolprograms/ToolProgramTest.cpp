@@ -279,27 +279,45 @@ TEST_F(LayoutProgram, TheLayoutClientAcrossTheBusAndAToolThatDies) {
     EXPECT_NE(shell::StatusText().find("(800706ba)"), std::string::npos) << shell::StatusText();
 }
 
-// The schematic editor's program, ended from outside, says Shutdown to its clients before it
-// leaves the bus.
-TEST(SchematicProgram, AToolThatEndsTellsItsClients) {
-    TempDir dir;
-    const std::string workspace = workspace::WorkspacePaths(dir.file("ws")).root;
-    ScopedEnv scope{automation_bus::kScopeVariable, automation_bus::scopeOf(workspace)};
-    ToolRun init = runTool(builtProgram("qvflow"), {"--workspace", workspace, "init", "--project",
-                                                    QV_EXAMPLES_DIR "/logic-board"});
-    ASSERT_EQ(init.exitCode, 0) << init.err;
-    std::string error;
-    automation_bus::Bus* bus = automation_bus::Bus::session(&error);
-    ASSERT_NE(bus, nullptr) << error;
-    ASSERT_NE(automation_bus::useSessionBusServers({}, &error), nullptr) << error;
-    Background tool({builtProgram("viewdraw"), "--workspace", workspace, "--no-window", "--open"},
-                    dir.file("tool.out"));
-    auto running = [] {
+// A workspace with the schematic editor's program not yet started, and the bus to reach it.
+class SchematicProgram : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ToolRun init = runTool(
+            builtProgram("qvflow"),
+            {"--workspace", workspace, "init", "--project", QV_EXAMPLES_DIR "/logic-board"});
+        ASSERT_EQ(init.exitCode, 0) << init.err;
+        std::string error;
+        bus = automation_bus::Bus::session(&error);
+        ASSERT_NE(bus, nullptr) << error;
+        ASSERT_NE(automation_bus::useSessionBusServers({}, &error), nullptr) << error;
+    }
+    void TearDown() override { automation::setRemoteServers(nullptr); }
+
+    Ptr<Dispatch> running() {
         return automation::activeObjectTable()
             .getActiveObject(viewdraw::kClassId)
             .query<Dispatch>();
-    };
-    ASSERT_TRUE(waitFor(*bus, [&] { return static_cast<bool>(running()); }));
+    }
+    bool waitForStart() {
+        return waitFor(*bus, [&] { return static_cast<bool>(running()); });
+    }
+    bool waitForEnd() {
+        return waitFor(*bus, [&] { return !running(); });
+    }
+
+    TempDir dir;
+    const std::string workspace = workspace::WorkspacePaths(dir.file("ws")).root;
+    ScopedEnv scope{automation_bus::kScopeVariable, automation_bus::scopeOf(workspace)};
+    automation_bus::Bus* bus = nullptr;
+};
+
+// The schematic editor's program, ended from outside, says Shutdown to its clients before it
+// leaves the bus.
+TEST_F(SchematicProgram, AToolThatEndsTellsItsClients) {
+    Background tool({builtProgram("viewdraw"), "--workspace", workspace, "--no-window", "--open"},
+                    dir.file("tool.out"));
+    ASSERT_TRUE(waitForStart());
 
     Ptr<Dispatch> application = running();
     auto sink = automation::makeObject<Sink>(viewdraw::kEventsIid);
@@ -310,35 +328,19 @@ TEST(SchematicProgram, AToolThatEndsTellsItsClients) {
     tool.signal(SIGTERM);
     EXPECT_TRUE(waitFor(*bus, [&] { return !sink->heard.empty(); }));
     EXPECT_EQ(sink->heard, std::vector<automation::DispId>{viewdraw::event::kShutdown});
-    EXPECT_TRUE(waitFor(*bus, [&] { return !running(); }));
-    automation::setRemoteServers(nullptr);
+    EXPECT_TRUE(waitForEnd());
 }
 
 // A tool without a window serves the command that started it: when that command is killed, the
 // tool does not run on unseen.
-TEST(SchematicProgram, WithoutAWindowItEndsWithTheProgramThatStartedIt) {
-    TempDir dir;
-    const std::string workspace = workspace::WorkspacePaths(dir.file("ws")).root;
-    ScopedEnv scope{automation_bus::kScopeVariable, automation_bus::scopeOf(workspace)};
-    ToolRun init = runTool(builtProgram("qvflow"), {"--workspace", workspace, "init", "--project",
-                                                    QV_EXAMPLES_DIR "/logic-board"});
-    ASSERT_EQ(init.exitCode, 0) << init.err;
-    std::string error;
-    automation_bus::Bus* bus = automation_bus::Bus::session(&error);
-    ASSERT_NE(bus, nullptr) << error;
-    ASSERT_NE(automation_bus::useSessionBusServers({}, &error), nullptr) << error;
-    auto running = [] {
-        return static_cast<bool>(
-            automation::activeObjectTable().getActiveObject(viewdraw::kClassId));
-    };
+TEST_F(SchematicProgram, WithoutAWindowItEndsWithTheProgramThatStartedIt) {
     // A shell plays the command: it starts the tool and waits.
     Background starter({"/bin/sh", "-c", "\"$0\" --workspace \"$1\" --no-window & exec sleep 60",
                         builtProgram("viewdraw"), workspace},
                        dir.file("starter.out"));
-    ASSERT_TRUE(waitFor(*bus, running));
+    ASSERT_TRUE(waitForStart());
     starter.signal(SIGKILL);
-    EXPECT_TRUE(waitFor(*bus, [&] { return !running(); }));
-    automation::setRemoteServers(nullptr);
+    EXPECT_TRUE(waitForEnd());
 }
 
 }  // namespace
