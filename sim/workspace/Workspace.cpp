@@ -292,8 +292,9 @@ bool writeBusActivationFiles(const WorkspacePaths& paths, std::string* error) {
     const std::string config =
         "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
         " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        // (An XML comment may not hold two dashes in a row, so the command is not spelt out.)
         "<!-- A session bus that starts this workspace's tools when a client calls them:\n"
-        "     dbus-run-session --config-file=THIS_FILE -- PROGRAM -->\n"
+        "     give this file to dbus-run-session as its configuration file. -->\n"
         "<busconfig>\n"
         "  <include>/usr/share/dbus-1/session.conf</include>\n"
         "  <servicedir>" + xmlText(services) + "</servicedir>\n"
