@@ -4,6 +4,7 @@
 // calls (open a board, select as the user would, edit, quit) and set its knobs directly; the
 // program reaches it only through automation.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "boardwright/BoardwrightIds.h"
 #include "designdata/AsciiDesign.h"
 #include "designdata/Eco.h"
+#include "designdata/Lookup.h"
 #include "designdata/Result.h"
 
 namespace qv::boardwright {
@@ -44,6 +46,13 @@ struct Document {
     int32_t mode = 0;  // document member 11007; the export writes only in kExportMode
     Selection selection;
     bool open = true;  // false once closed: objects that still refer to it fail
+    // Lookups for the calls that name one object at a time.
+    designdata::NameIndex<designdata::Component> componentIndex{&designdata::Component::refdes};
+    designdata::NameIndex<designdata::AsciiNet> netIndex{&designdata::AsciiNet::name};
+    designdata::NameIndex<designdata::AsciiPartType> partTypeIndex{
+        &designdata::AsciiPartType::name};
+    // Of selection.components, nets and pins (by kind - 1).
+    std::array<designdata::MemberIndex<std::string>, 3> selectedIndex;
     automation::Ptr<automation::EventSource> events;  // the document's connection point
 
     // The edit journal beside the board: its path with the extension ".eco"; empty while

@@ -136,15 +136,26 @@ void Editor::shutdown() {
     }
 }
 
+size_t SelectedHash::operator()(const Selected& s) const {
+    size_t h = std::hash<std::string>{}(s.instanceId);
+    for (size_t part : {std::hash<std::string>{}(s.pinNumber), std::hash<std::string>{}(s.netName),
+                        std::hash<size_t>{}(s.segment), std::hash<int>{}(s.type)}) {
+        h ^= part + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    }
+    return h;
+}
+
 void Editor::select(Document& document, size_t view, const std::vector<Selected>& objects,
                     int cause) {
     if (view >= document.views.size()) {
         return;
     }
     std::vector<Selected>& selection = document.views[view].selection;
+    const auto& index = document.views[view].selectedIndex;
     for (const Selected& object : objects) {
-        if (std::find(selection.begin(), selection.end(), object) == selection.end()) {
+        if (!index.contains(selection, object)) {
             selection.push_back(object);
+            index.appended(selection);
         }
     }
     fire(event::kSelect, {cause, automation::Ptr<automation::Dispatch>()});
@@ -164,7 +175,13 @@ const designdata::Instance* Editor::findInstance(const Document& document, int s
     if (designdata::sheetOfInstance(id) != sheet) {
         return nullptr;
     }
-    return designdata::findInstance(document.design, id);
+    const designdata::Sheet* s = designdata::findSheet(document.design, sheet);
+    if (!s) {
+        return nullptr;
+    }
+    auto [index, made] =
+        document.instanceIndex.try_emplace(sheet, &designdata::Instance::id);
+    return index->second.find(s->instances, id);
 }
 
 const designdata::SchematicNet* Editor::findNet(const Document& document, int sheet,

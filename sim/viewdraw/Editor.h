@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "automation/Dispatch.h"
 #include "automation/EventSource.h"
 #include "automation/Ptr.h"
+#include "designdata/Lookup.h"
 #include "designdata/SchematicDesign.h"
 #include "viewdraw/ViewDrawIds.h"
 
@@ -29,10 +31,15 @@ struct Selected {
     friend bool operator==(const Selected&, const Selected&) = default;
 };
 
+struct SelectedHash {
+    size_t operator()(const Selected& s) const;
+};
+
 struct View {
     int sheet = 1;
     std::vector<Selected> selection;
     int refreshes = 0;  // calls of the refresh member after the client selected
+    designdata::MemberIndex<Selected, SelectedHash> selectedIndex = {};  // of `selection`
 };
 
 // An open design: its sheets and one view per sheet.
@@ -40,6 +47,8 @@ struct Document {
     std::string projectDir;  // the folder holding SCH/
     std::string path;        // full path of sheet 1, the document's file
     designdata::SchematicDesign design;
+    // The instances of each sheet by id, for the calls that name one object at a time.
+    mutable std::map<int, designdata::NameIndex<designdata::Instance>> instanceIndex;
     bool modified = false;
     std::vector<View> views;
     size_t activeView = 0;

@@ -174,7 +174,7 @@ bool createWorkspace(const std::string& folder, const NewWorkspace& what, std::s
     if (!writeProgram(p.schematicProgram, "viewdraw") ||
         !writeProgram(p.layoutProgram, "boardwright") ||
         !writeText(p.layoutConfiguration, layoutConfigurationText(), error) ||
-        !writeText(p.lock, "", error)) {
+        !writeText(p.lock, "", error) || !writeBusActivationFiles(p, error)) {
         return false;
     }
     // A design comes with an empty board of its name, for forward annotation to fill.
@@ -377,6 +377,10 @@ bool Workspace::open(const std::string& folder, std::string* error, Hosting host
         if (std::string why = startToolPrograms(p, description, toolWindows); !why.empty()) {
             return refuse(why);
         }
+        // Only a workspace that opened: one refused is left as it was found.
+        if (std::string why; !writeBusActivationFiles(p, &why)) {
+            return refuse("cannot write the workspace's bus activation files: " + why);
+        }
         return true;
     }
     if (!schematic_.install(p.schematicProgram) || !layout_.install(p.layoutProgram)) {
@@ -438,9 +442,6 @@ std::string Workspace::startToolPrograms(const WorkspacePaths& p,
         const std::string& commandLine = tool.launcher;
         if (!classes.registerServer(tool.progId, tool.clsid, commandLine)) {
             return "cannot write the workspace's registry file " + p.registry;
-        }
-        if (!writeBusActivationFiles(p, &error)) {
-            return "cannot write the workspace's bus activation files: " + error;
         }
         if (description.getInt(tool.section, "Running", 1) != 1 ||
             servers_->getRunning(tool.clsid)) {

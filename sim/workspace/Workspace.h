@@ -79,9 +79,9 @@ bool writeToolLauncher(const std::string& launcher, const std::string& program, 
 // dbus-1/services/ that starts its launcher without a window, and dbus-1/session.conf, the
 // standard session bus configuration with that folder added:
 //   dbus-run-session --config-file=WORKSPACE/dbus-1/session.conf -- PROGRAM
-// The names are those of the workspace's scope, so the files are written again, like the
-// launchers, each time the workspace is opened with its tools on the bus. False, with the
-// reason, when one cannot be written.
+// Written when the workspace is made; the names are those of the workspace's scope, made from
+// its folder, so opening it with its tools on the bus writes them again when it has moved.
+// False, with the reason, when one cannot be written.
 bool writeBusActivationFiles(const WorkspacePaths& paths, std::string* error);
 
 // How a workspace's tools run: inside the program that opens it (tests), or as programs of

@@ -16,6 +16,9 @@ class ListBoxModel {
     // Inserts the line at its sorted place (ignoring case, as a sorted list box does); returns
     // its index.
     int add(std::string line);
+    // Replaces every line by `lines`, in sorted order as one add() after another would put
+    // them, and clears the selection and the caret.
+    void assignSorted(std::vector<std::string> lines);
     // Puts the line after the others, for a list whose owner sets the order; returns its
     // index.
     int append(std::string line);

@@ -359,17 +359,17 @@ TEST_F(SchematicProgram, WithoutAWindowItEndsWithTheProgramThatStartedIt) {
 }
 
 // A bus started with the workspace's configuration starts the tool itself when a client that
-// knows only its name calls it, and the tool ends with that bus.
+// knows only its name calls it, and the tool ends with that bus; a workspace moved elsewhere has
+// its files made anew when it is next opened.
 TEST(ToolActivation, ABusWithTheWorkspacesConfigurationStartsTheToolForAClient) {
     TempDir dir;
-    const std::string workspace = workspace::WorkspacePaths(dir.file("ws")).root;
-    ToolRun init =
-        runTool(builtProgram("qvflow"),
-                {"--workspace", workspace, "init", "--project", QV_EXAMPLES_DIR "/logic-board"});
+    ToolRun init = runTool(builtProgram("qvflow"), {"--workspace", dir.file("made"), "init",
+                                                    "--project", QV_EXAMPLES_DIR "/logic-board"});
     ASSERT_EQ(init.exitCode, 0) << init.err;
-    std::string error;
-    ASSERT_TRUE(workspace::writeBusActivationFiles(workspace::WorkspacePaths(workspace), &error))
-        << error;
+    const std::string workspace = workspace::WorkspacePaths(dir.file("moved")).root;
+    std::filesystem::rename(dir.file("made"), workspace);
+    ToolRun compare = runTool(builtProgram("qvflow"), {"--workspace", workspace, "compare"});
+    ASSERT_EQ(compare.exitCode, 3) << compare.err;
     const std::string name =
         automation_bus::busNameFor(bw::kClassId, automation_bus::scopeOf(workspace));
     EXPECT_NE(readFile(workspace + "/dbus-1/services/" + name + ".service").find(
