@@ -3,6 +3,7 @@
 // page.
 
 #include <cstdio>
+#include <unordered_set>
 
 #include "crossprobe/CrossTable.h"
 #include "platform/Assert.h"
@@ -130,6 +131,12 @@ int VDClient::getSelection(SelectionList& list) {
 void VDClient::appendNets(const Ptr<Dispatch>& view, const Ptr<Dispatch>& selection, int32_t count,
                           int32_t sheet, SelectionList& list) {
     SelectingSchematic selecting(host_);
+    std::unordered_set<std::string> listed;  // the names of the nets in `list`
+    for (const SelectionItem& item : list) {
+        if (item.schematicType == vd::kTypeNet) {
+            listed.insert(item.name);
+        }
+    }
     for (int32_t i = 1; i <= count; ++i) {
         Ptr<Dispatch> object = callMethod(selection, vd::kCollItem, i).asObject();
         if (!object || callMethod(selection, vd::kSelType, i).asLong() != vd::kTypeNet) {
@@ -148,7 +155,7 @@ void VDClient::appendNets(const Ptr<Dispatch>& view, const Ptr<Dispatch>& select
             automation::putProperty(object, vd::kNetFlag22, false);
             item.resolved = 0;
         }
-        if (!item.name.empty() && !list.find(vd::kTypeNet, item.name)) {
+        if (!item.name.empty() && listed.insert(item.name).second) {
             list.append(std::move(item));
         }
     }
