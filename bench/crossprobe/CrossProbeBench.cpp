@@ -431,11 +431,11 @@ struct PerItem {
 
 // Both passes at one size, in one process and (with `acrossProcesses`) across processes, with
 // their report. False when a pass went wrong.
-bool measure(int components, int runs, bool acrossProcesses, PerItem& perItem) {
+// The simulated editor and the schematic client make the project folder the current one; the
+// tools' programs start in this program's own, `startFolder`, which each pass goes back to.
+bool measure(int components, int runs, bool acrossProcesses, const fs::path& startFolder,
+             PerItem& perItem) {
     Timings inProcess;
-    // The simulated editor makes the project folder its current one; the tools' programs start
-    // in this program's own.
-    const fs::path startFolder = fs::current_path();
     if (!runInProcess(components, runs, inProcess)) {
         return false;
     }
@@ -446,6 +446,7 @@ bool measure(int components, int runs, bool acrossProcesses, PerItem& perItem) {
     if (acrossProcesses && !runAcrossProcesses(components, runs, bus, peaks)) {
         return false;
     }
+    fs::current_path(startFolder);
     perItem.toLayout = median(inProcess.toLayout) / components;
     perItem.toSchematic = median(inProcess.toSchematic) / components;
 
@@ -529,11 +530,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    const fs::path startFolder = fs::current_path();
     std::vector<PerItem> perItem(sizes.size());
     for (size_t i = 0; i < sizes.size(); ++i) {
         // A pass across processes at 10,000 components takes seconds.
         int n = runs > 0 ? runs : (sizes[i] <= 1000 ? 9 : 3);
-        if (!measure(sizes[i], n, acrossProcesses, perItem[i])) {
+        if (!measure(sizes[i], n, acrossProcesses, startFolder, perItem[i])) {
             return 1;
         }
     }
