@@ -173,6 +173,9 @@ automation::Ptr<automation::Dispatch> Application::dispatch() const {
 }
 
 void Application::enterCall() {
+    if (changed) {
+        changed();
+    }
     if (callsUntilGone == 0) {
         gone = true;
     } else if (callsUntilGone > 0) {
@@ -185,12 +188,18 @@ void Application::enterCall() {
 
 void Application::fire(automation::DispId event, const std::vector<Variant>& args) {
     events_->fire(event, args);
+    if (changed) {
+        changed();
+    }
 }
 
 void Application::fire(Document& document, automation::DispId event) {
     // The document's point stays alive through the handlers even if one closes the document.
     automation::Ptr<automation::EventSource> events = document.events;
     events->fire(event);
+    if (changed) {
+        changed();
+    }
 }
 
 int Application::liveObjects() {
@@ -296,6 +305,10 @@ void Application::closeDocument(const std::shared_ptr<Document>& document) {
         if (!documents_.empty()) {
             activate(documents_.back());
         }
+    }
+    // No event tells of a board closed.
+    if (changed) {
+        changed();
     }
 }
 

@@ -32,6 +32,9 @@ automation::Ptr<automation::Dispatch> Editor::application() const {
 }
 
 void Editor::enterCall() {
+    if (changed) {
+        changed();
+    }
     if (callsUntilGone == 0) {
         gone = true;
     } else if (callsUntilGone > 0) {
@@ -44,6 +47,9 @@ void Editor::enterCall() {
 
 void Editor::fire(automation::DispId event, const std::vector<Variant>& args) {
     events_->fire(event, args);
+    if (changed) {
+        changed();
+    }
 }
 
 View* Editor::activeView() {

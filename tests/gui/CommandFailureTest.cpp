@@ -107,7 +107,7 @@ const FailureCase kCases[] = {
          t.connectBoth();
          t.showPage(Page::ComponentPlacement);
          t.layoutWindow.refresh();
-         pickRow(child<QTreeWidget>(&t.layoutWindow, "components"), "R1");
+         pickRow(child<QTreeView>(&t.layoutWindow, "components"), "R1");
          settle();
          // R1 is placed; the page's rebuild on the event calls into the application, which
          // has gone by then.
@@ -120,7 +120,7 @@ const FailureCase kCases[] = {
          t.connectBoth();
          t.layout->gone = true;
          t.schematicWindow.refresh();
-         pickRow(child<QTreeWidget>(&t.schematicWindow, "components"), "$1I2");
+         pickRow(child<QTreeView>(&t.schematicWindow, "components"), "$1I2");
          settle();
      },
      gone()},
