@@ -8,8 +8,9 @@
 //
 // Each design (by default 2,000 and 20,000 components, 200 part types, four sheets, made by
 // bench/forward's generator) gets a workspace of its own (`qvflow init`, not timed). The peer
-// is `qvflow forward --create --library-parts` as a whole process on a fresh workspace, the
-// median of --runs runs (3) after one not counted. The windows run in a process of their own
+// is `qvflow --in-process forward --create --library-parts` as a whole process on a fresh
+// workspace (the tools inside it, as in the windows' run), the median of --runs runs (3) after
+// one not counted. The windows run in a process of their own
 // (this program again, on the offscreen platform unless a display is set), so that its peak
 // memory is its own: it opens the workspace with the tools in it, as `quorvane --in-process`
 // does, shows the main window and both tools' windows, and presses Forward to PCB with Create
@@ -233,8 +234,13 @@ int windowRun(int argc, char** argv, const std::string& workspaceFolder, int com
         LoopWatch watch;
 
         // Forward to PCB, until the layout application's window shows the whole board.
-        auto* forward = window.page(qv::app::Page::Documents)
-                            ->findChild<QPushButton*>(QStringLiteral("forwardToPcb"));
+        // The schematic editor connected first, from the Documents page, as a person would.
+        QWidget* documents = window.page(qv::app::Page::Documents);
+        if (auto* connect = documents->findChild<QPushButton*>(QStringLiteral("schematicConnect"))) {
+            connect->click();
+        }
+        runUntil([] { return false; }, 0.2);
+        auto* forward = documents->findChild<QPushButton*>(QStringLiteral("forwardToPcb"));
         if (!forward || !forward->isEnabled()) {
             std::cerr << "bench_windows: Forward to PCB is not offered\n";
             return;
@@ -397,8 +403,9 @@ int main(int argc, char** argv) {
                 std::cerr << "bench_windows: qvflow init failed; see " << log << "\n";
                 return 1;
             }
-            Timed t =
-                run({qvflow, "--workspace", ws, "forward", "--create", "--library-parts"}, log);
+            Timed t = run({qvflow, "--workspace", ws, "--in-process", "forward", "--create",
+                           "--library-parts"},
+                          log);
             if (t.exitCode != 0) {
                 std::cerr << "bench_windows: qvflow forward failed; see " << log << "\n";
                 return 1;
