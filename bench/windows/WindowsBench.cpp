@@ -4,7 +4,7 @@
 // both lists of the Selection Actions page show the selection; against `qvflow forward` of the
 // same design (the same forward annotation without windows) in the same run.
 //
-//   bench_windows [--components N[,N...]] [--part-types N] [--runs N] [--keep]
+//   bench_windows [--components N[,N...]] [--part-types N] [--runs N] [--keep] [--pictures DIR]
 //
 // Each design (by default 2,000 and 20,000 components, 200 part types, four sheets, made by
 // bench/forward's generator) gets a workspace of its own (`qvflow init`, not timed). The peer
@@ -16,7 +16,8 @@
 // does, shows the main window and both tools' windows, and presses Forward to PCB with Create
 // PCB and Library Parts checked in its options dialog (the same options as the peer's). While
 // it runs, a timer that should fire every 5 ms records the longest time the event loop did not
-// come round, which is the longest time no window could repaint.
+// come round, which is the longest time no window could repaint. --pictures DIR saves a
+// picture of each window once the board shows and once the selection shows.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -149,9 +150,7 @@ class LoopWatch {
         longest_ = 0;
         since_.restart();
     }
-    void turn() {
-        longest_ = std::max(longest_, since_.restart());
-    }
+    void turn() { longest_ = std::max(longest_, since_.restart()); }
     double longestSeconds() {
         turn();
         return longest_ / 1000.0;
@@ -174,7 +173,8 @@ bool runUntil(const std::function<bool()>& done, double limit) {
         if (secondsSince(start) > limit) {
             return false;
         }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // Sleeps until something happens: the watch's timer wakes it every 5 ms at the latest.
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     return true;
 }
@@ -188,7 +188,7 @@ int selectedRowCount(const QTreeView* table) {
 }
 
 int windowRun(int argc, char** argv, const std::string& workspaceFolder, int components,
-              int instances, const std::string& results) {
+              int instances, const std::string& results, const std::string& pictures) {
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
@@ -215,6 +215,17 @@ int windowRun(int argc, char** argv, const std::string& workspaceFolder, int com
     qv::simwindows::LayoutToolWindow layoutWindow(workspace.layoutHost());
     auto* boardTable = layoutWindow.findChild<QTreeView*>(QStringLiteral("components"));
     auto* sheetTable = schematicWindow.findChild<QTreeView*>(QStringLiteral("components"));
+    // Pictures of the windows as they stand (with --pictures), to look at as a user would.
+    auto picture = [&](const std::vector<QWidget*>& windows, const char* step) {
+        if (pictures.empty()) {
+            return;
+        }
+        for (QWidget* shown : windows) {
+            shown->grab().save(QString::fromStdString(pictures + "/" + std::to_string(components) +
+                                                      "-" + step + "-") +
+                               shown->objectName() + QStringLiteral(".png"));
+        }
+    };
 
     int status = 1;
     qv::app::CQuorvaneApp app;
@@ -230,13 +241,14 @@ int windowRun(int argc, char** argv, const std::string& workspaceFolder, int com
         window.setWindowModality(Qt::WindowModal);
         window.initialize();
         window.show();
-        runUntil([] { return false; }, 0.2);
         LoopWatch watch;
+        runUntil([] { return false; }, 0.2);
 
         // Forward to PCB, until the layout application's window shows the whole board.
         // The schematic editor connected first, from the Documents page, as a person would.
         QWidget* documents = window.page(qv::app::Page::Documents);
-        if (auto* connect = documents->findChild<QPushButton*>(QStringLiteral("schematicConnect"))) {
+        if (auto* connect =
+                documents->findChild<QPushButton*>(QStringLiteral("schematicConnect"))) {
             connect->click();
         }
         runUntil([] { return false; }, 0.2);
@@ -261,6 +273,7 @@ int windowRun(int argc, char** argv, const std::string& workspaceFolder, int com
         say("forward-click", pressed);
         say("forward-gap", watch.longestSeconds());
         say("forward-peak", ownPeakKiB());
+        picture({&layoutWindow, &schematicWindow}, "forward");
         // Idle: how often the windows read their tools while nothing happens.
         const int before = layoutWindow.refreshes() + schematicWindow.refreshes();
         runUntil([] { return false; }, 1.0);
@@ -310,6 +323,7 @@ int windowRun(int argc, char** argv, const std::string& workspaceFolder, int com
         say("select-layout-list", boardwrightList->count());
         say("select-schematic-list", viewDrawList->count());
         say("select-peak", ownPeakKiB());
+        picture({&layoutWindow, &schematicWindow, &window}, "select");
         status = shown ? 0 : 1;
         window.done(QDialog::Rejected);
         app.attachMainWindow(nullptr, nullptr);
@@ -348,15 +362,17 @@ std::vector<int> numbers(const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "--window-run") {
-        if (argc < 6) {
+        if (argc < 7) {
             return 2;
         }
-        return windowRun(1, argv, argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+        return windowRun(1, argv, argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5],
+                         argv[6]);
     }
     std::vector<int> sizes = {2000, 20000};
     int partTypes = 200;
     int runs = 3;
     bool keep = false;
+    std::string pictures;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--components" && i + 1 < argc) {
@@ -367,9 +383,12 @@ int main(int argc, char** argv) {
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (a == "--keep") {
             keep = true;
+        } else if (a == "--pictures" && i + 1 < argc) {
+            pictures = fs::absolute(argv[++i]).string();
+            fs::create_directories(pictures);
         } else {
             std::cerr << "usage: bench_windows [--components N[,N...]] [--part-types N] "
-                         "[--runs N] [--keep]\n";
+                         "[--runs N] [--keep] [--pictures DIR]\n";
             return 2;
         }
     }
@@ -424,12 +443,12 @@ int main(int argc, char** argv) {
         }
         const std::string results = base + "/windows.txt";
         Timed windows = run({self.string(), "--window-run", ws, std::to_string(components),
-                             std::to_string(made.instances), results},
+                             std::to_string(made.instances), results, pictures},
                             log);
         std::map<std::string, double> r = readResults(results);
         const double peer = median(walls);
-        std::printf("design %d components (%d instances) on %d sheets, %d part types\n",
-                    components, made.instances, shape.sheets, shape.partTypes);
+        std::printf("design %d components (%d instances) on %d sheets, %d part types\n", components,
+                    made.instances, shape.sheets, shape.partTypes);
         std::printf("  qvflow forward (peer)         median %.3f s of %d, peak %.1f MiB\n", peer,
                     runs, peerPeak / 1024.0);
         if (r.count("forward")) {

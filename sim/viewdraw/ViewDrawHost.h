@@ -38,10 +38,10 @@ class ViewDrawHost {
     // Ends the running editor without events (a test's tidy-up, or the program's exit).
     void stop();
 
-    // Told whenever what the running editor shows may have changed: at every automation call
-    // it takes, every event it fires, and when one starts or ends here. Listeners run where
-    // the change is made and should only take note (a window schedules a look). Returns the
-    // number that removes the listener.
+    // Told whenever what the running editor shows may have changed: at every automation
+    // call it takes, every event it fires, and when one starts or ends here. Listeners run
+    // where the change is made and should only take note (a window schedules a look).
+    // Returns the number that removes the listener.
     int addChangeListener(std::function<void()> listener);
     void removeChangeListener(int id);
 

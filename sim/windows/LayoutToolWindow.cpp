@@ -194,9 +194,9 @@ QString LayoutToolWindow::pinText(int row, int column) const {
     }
     if (column == 0) {
         const std::string* number = pinAt(board.partTypes[pin.partType], pin.pin);
-        return number ? qs(designdata::formatPinRef({board.components[pin.component].refdes,
-                                                     *number}))
-                      : QString();
+        return number
+                   ? qs(designdata::formatPinRef({board.components[pin.component].refdes, *number}))
+                   : QString();
     }
     return pin.net >= 0 && pin.net < static_cast<int>(board.nets.size())
                ? qs(board.nets[pin.net].name)

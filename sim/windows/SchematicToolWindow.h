@@ -58,10 +58,10 @@ class SchematicToolWindow : public ToolWindow {
     const viewdraw::Document* shownDocument_ = nullptr;  // compared only, never followed
     int shownSheet_ = 0;
     size_t shownView_ = 0;
-    std::vector<std::pair<int, int>> pinRows_;    // instance and its pin
-    std::vector<int> firstPinRow_;                // by instance, and one past the last
-    std::vector<std::pair<int, int>> netRows_;    // net and its segment
-    std::vector<int> firstNetRow_;                // by net, and one past the last
+    std::vector<std::pair<int, int>> pinRows_;  // instance and its pin
+    std::vector<int> firstPinRow_;              // by instance, and one past the last
+    std::vector<std::pair<int, int>> netRows_;  // net and its segment
+    std::vector<int> firstNetRow_;              // by net, and one past the last
     std::unordered_map<std::string, int> instanceOfId_;
     std::unordered_map<std::string, int> netOfName_;
     // The first object selected since the last look, with its view: noted as the selections

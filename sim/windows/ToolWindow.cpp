@@ -134,7 +134,9 @@ void ToolWindow::showRows(QTreeView* table, int rows, bool fresh,
                           const std::vector<int>& selected) {
     showing_ = true;
     auto* model = static_cast<ToolTableModel*>(table->model());
-    if (model->setRows(rows, fresh)) {
+    // The columns fit their contents whenever the table starts afresh or fills from empty.
+    const bool wasEmpty = model->rowCount() == 0;
+    if (model->setRows(rows, fresh) || (wasEmpty && rows > 0)) {
         for (int c = 0; c + 1 < model->columnCount(); ++c) {
             table->resizeColumnToContents(c);
         }

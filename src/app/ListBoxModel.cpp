@@ -37,6 +37,16 @@ int ListBoxModel::add(std::string line) {
     return index;
 }
 
+void ListBoxModel::assign(std::vector<std::string> lines) {
+    // Stable: equal lines keep their order, as add() keeps it.
+    std::stable_sort(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
+        return lessIgnoringCase(a, b);
+    });
+    lines_ = std::move(lines);
+    selected_.assign(lines_.size(), false);
+    caret_.reset();
+}
+
 int ListBoxModel::append(std::string line) {
     lines_.push_back(std::move(line));
     selected_.push_back(false);

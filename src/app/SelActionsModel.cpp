@@ -19,10 +19,7 @@ using automation::Dispatch;
 using automation::Ptr;
 
 void fill(ListBoxModel& list, const std::vector<std::string>& lines) {
-    list.clear();
-    for (const std::string& line : lines) {
-        list.add(line);
-    }
+    list.assign(lines);
 }
 
 // A list line: "<prefix> <name>", for a schematic net maybe " (Sheet <n>)" after it.

@@ -36,6 +36,7 @@ void PrintTo(const FailureCase& c, std::ostream* out) {
 class CommandFailureTest : public SheetWindowTest,
                            public ::testing::WithParamInterface<FailureCase> {
   public:
+    using SheetWindowTest::app;
     using SheetWindowTest::click;
     using SheetWindowTest::connectBoth;
     using SheetWindowTest::documents;
@@ -46,7 +47,6 @@ class CommandFailureTest : public SheetWindowTest,
     using SheetWindowTest::schematicWindow;
     using SheetWindowTest::showPage;
     using SheetWindowTest::world;
-    using SheetWindowTest::app;
 
     // Both tools connected, with a target library and a configuration file, so that every
     // command is offered; the options dialogs are confirmed as they come.
