@@ -162,6 +162,14 @@ class LoopWatch {
     qint64 longest_ = 0;
 };
 
+// The processor time this process has taken so far.
+double processorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -276,8 +284,10 @@ int windowRun(int argc, char** argv, const std::string& workspaceFolder, int com
         picture({&layoutWindow, &schematicWindow}, "forward");
         // Idle: how often the windows read their tools while nothing happens.
         const int before = layoutWindow.refreshes() + schematicWindow.refreshes();
+        const double cpuBefore = processorSeconds();
         runUntil([] { return false; }, 1.0);
         say("idle-refreshes", layoutWindow.refreshes() + schematicWindow.refreshes() - before);
+        say("idle-cpu", processorSeconds() - cpuBefore);
 
         // Every component selected in the layout application's window (as Ctrl+A there
         // does), with the Selection Actions page shown, until all four show the selection.
@@ -458,8 +468,10 @@ int main(int argc, char** argv) {
                 "%.3f s, peak %.1f MiB\n",
                 r["forward"], r["forward"] / peer, r["forward-click"], r["forward-gap"],
                 r["forward-peak"] / 1024.0);
-            std::printf("  idle for 1 s after it         %d reads of the tools by their windows\n",
-                        static_cast<int>(r["idle-refreshes"]));
+            std::printf(
+                "  idle for 1 s after it         %d reads of the tools by their windows, %.3f s "
+                "of processor time (the benchmark's own 5 ms timer included)\n",
+                static_cast<int>(r["idle-refreshes"]), r["idle-cpu"]);
         }
         if (r.count("select")) {
             std::printf(
