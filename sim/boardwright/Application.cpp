@@ -187,18 +187,21 @@ void Application::enterCall() {
 }
 
 void Application::fire(automation::DispId event, const std::vector<Variant>& args) {
+    // Taken first: a handler may end the tool.
+    std::function<void()> tell = changed;
     events_->fire(event, args);
-    if (changed) {
-        changed();
+    if (tell) {
+        tell();
     }
 }
 
 void Application::fire(Document& document, automation::DispId event) {
     // The document's point stays alive through the handlers even if one closes the document.
     automation::Ptr<automation::EventSource> events = document.events;
+    std::function<void()> tell = changed;
     events->fire(event);
-    if (changed) {
-        changed();
+    if (tell) {
+        tell();
     }
 }
 

@@ -46,9 +46,11 @@ void Editor::enterCall() {
 }
 
 void Editor::fire(automation::DispId event, const std::vector<Variant>& args) {
+    // Taken first: a handler may end the tool.
+    std::function<void()> tell = changed;
     events_->fire(event, args);
-    if (changed) {
-        changed();
+    if (tell) {
+        tell();
     }
 }
 
