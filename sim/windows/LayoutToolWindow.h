@@ -3,8 +3,9 @@
 // their placement), nets and pins, with the board's selection marked. Selecting rows selects
 // those objects on the board as a click there would (its SelectionChange event fires); Place
 // and Unplace move the selected components on or off the board (PositionsChange fires); Save
-// (Ctrl+S) writes the board. Closing the window quits the application, which first asks
-// whether to save each changed board.
+// (Ctrl+S) writes the board. A selection made elsewhere is scrolled to its first object's
+// row. Closing the window quits the application, which first asks whether to save each
+// changed board.
 
 #include <memory>
 #include <vector>
@@ -46,8 +47,8 @@ class LayoutToolWindow : public ToolWindow {
     QString componentText(int row, int column) const;
     QString netText(int row, int column) const;
     QString pinText(int row, int column) const;
-    // The rows and look-ups of the board, found once a look; `fresh` when it is another board
-    // than the one shown.
+    // The pin rows and the look-ups the rows' texts need, found once a look through hash
+    // tables made for it.
     void index(const designdata::AsciiDesign& board);
     void picked();
     void place(bool on);

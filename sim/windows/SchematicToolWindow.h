@@ -2,8 +2,10 @@
 // The simulated schematic editor's window: the active document's active sheet as tables of
 // components, net segments and pins, with the view's selection marked. Selecting rows selects
 // those objects in the editor as a click there would (its Select event fires); the sheet box
-// shows another sheet's view. Closing the window shuts the editor down; nothing of a design
-// changes in it, so there is nothing to ask.
+// shows another sheet's view. A selection made elsewhere over several sheets at once (a
+// cross-probe) is shown on the sheet of its first object, scrolled to that object's row.
+// Closing the window shuts the editor down; nothing of a design changes in it, so there is
+// nothing to ask.
 
 #include <optional>
 #include <string>
