@@ -175,6 +175,9 @@ automation::Ptr<automation::Dispatch> Application::dispatch() const {
 }
 
 void Application::enterCall() {
+    if (changed) {
+        changed();
+    }
     if (callsUntilGone == 0) {
         gone = true;
     } else if (callsUntilGone > 0) {
@@ -186,13 +189,22 @@ void Application::enterCall() {
 }
 
 void Application::fire(automation::DispId event, const std::vector<Variant>& args) {
+    // Taken first: a handler may end the tool.
+    std::function<void()> tell = changed;
     events_->fire(event, args);
+    if (tell) {
+        tell();
+    }
 }
 
 void Application::fire(Document& document, automation::DispId event) {
     // The document's point stays alive through the handlers even if one closes the document.
     automation::Ptr<automation::EventSource> events = document.events;
+    std::function<void()> tell = changed;
     events->fire(event);
+    if (tell) {
+        tell();
+    }
 }
 
 int Application::liveObjects() {
@@ -298,6 +310,10 @@ void Application::closeDocument(const std::shared_ptr<Document>& document) {
         if (!documents_.empty()) {
             activate(documents_.back());
         }
+    }
+    // No event tells of a board closed.
+    if (changed) {
+        changed();
     }
 }
 

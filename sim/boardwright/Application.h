@@ -191,6 +191,10 @@ class Application {
     // Fires an event on the application's connection point, or on a document's.
     void fire(automation::DispId event, const std::vector<automation::Variant>& args = {});
     void fire(Document& document, automation::DispId event);
+    // Runs at every automation call (before it acts) and every event fired (after the change
+    // it tells of): whatever changes the application's state does one or the other, so a
+    // window that shows the state looks again once the caller is done. Set by the host.
+    std::function<void()> changed;
 
     // Live automation objects of every simulated application, to prove that clients release
     // what they take.

@@ -32,6 +32,9 @@ automation::Ptr<automation::Dispatch> Editor::application() const {
 }
 
 void Editor::enterCall() {
+    if (changed) {
+        changed();
+    }
     if (callsUntilGone == 0) {
         gone = true;
     } else if (callsUntilGone > 0) {
@@ -43,7 +46,12 @@ void Editor::enterCall() {
 }
 
 void Editor::fire(automation::DispId event, const std::vector<Variant>& args) {
+    // Taken first: a handler may end the tool.
+    std::function<void()> tell = changed;
     events_->fire(event, args);
+    if (tell) {
+        tell();
+    }
 }
 
 View* Editor::activeView() {

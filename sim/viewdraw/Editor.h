@@ -102,6 +102,10 @@ class Editor {
     void enterCall();
     // Fires an event on the application's connection point.
     void fire(automation::DispId event, const std::vector<automation::Variant>& args = {});
+    // Runs at every automation call (before it acts) and every event fired (after the change
+    // it tells of): whatever changes the editor's state does one or the other, so a window
+    // that shows the state looks again once the caller is done. Set by the host.
+    std::function<void()> changed;
 
     // Selection changes made through automation or by the user, with one Select event.
     void select(Document& document, size_t view, const std::vector<Selected>& objects, int cause);

@@ -38,7 +38,7 @@ int ListBoxModel::add(std::string line) {
     return index;
 }
 
-void ListBoxModel::assignSorted(std::vector<std::string> lines) {
+void ListBoxModel::assign(std::vector<std::string> lines) {
     // Each line lowered once, rather than in every comparison; compared byte by byte as
     // unsigned, the lowered lines sort as lessIgnoringCase sorts them. Stable: equal lines
     // keep their order, as add() keeps it.

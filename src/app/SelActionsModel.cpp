@@ -151,12 +151,12 @@ void SelActionsModel::onViewDrawSelectionChange() {
 }
 
 void SelActionsModel::showSchematicLines(const std::vector<std::string>& lines) {
-    viewDrawSelections.assignSorted(lines);
+    viewDrawSelections.assign(lines);
     app_.notifyModelChanged();
 }
 
 void SelActionsModel::showLayoutLines(const std::vector<std::string>& lines) {
-    boardwrightSelections.assignSorted(lines);
+    boardwrightSelections.assign(lines);
     app_.notifyModelChanged();
 }
 

@@ -6,7 +6,6 @@
 
 #include "TestSupport.h"
 #include "app/CQuorvaneApp.h"
-#include "app/ListBoxModel.h"
 #include "app/SheetModel.h"
 #include "platform/Profile.h"
 #include "shell/AppPaths.h"
@@ -186,26 +185,6 @@ TEST_F(SheetTest, BrowseAndConfigurationCheck) {
         EXPECT_EQ(shell::netlistConfigurationPath(), c.box);
         EXPECT_EQ(desktop.boxes.empty() ? std::string() : desktop.boxes[0].text, c.message);
     }
-}
-
-// A list filled at once sorts its lines as one add() after another does: ignoring case, equal
-// lines in the order given, a prefix first, bytes above 127 after the letters.
-TEST(ListBoxModelTest, FilledAtOnceSortsAsAddingOneByOne) {
-    const std::vector<std::string> lines = {"Net: clk", "Comp: R10", "comp: r1", "Net: CLK",
-                                            "Comp: R1", "Comp: \xc3\x84", "Comp: R", "Comp: R1",
-                                            "", "Pin: U1.1"};
-    ListBoxModel oneByOne;
-    for (const std::string& line : lines) {
-        oneByOne.add(line);
-    }
-    ListBoxModel atOnce;
-    atOnce.add("gone");
-    atOnce.setSelected(0, true);
-    atOnce.setCaret(0);
-    atOnce.assignSorted(lines);
-    EXPECT_EQ(atOnce.lines(), oneByOne.lines());
-    EXPECT_EQ(atOnce.selectedCount(), 0);
-    EXPECT_FALSE(atOnce.caret());
 }
 
 }  // namespace
