@@ -513,6 +513,10 @@ void Application::userSelect(const Selection& selection) {
 
 void Application::boardChanged(Document& document, const AsciiDesign& before,
                                Selection selectedBefore) {
+    // Objects may have been renamed in place (an imported ECO): the lookups are made anew.
+    document.componentIndex.forget();
+    document.netIndex.forget();
+    document.partTypeIndex.forget();
     for (int kind : {kKindComponent, kKindNet, kKindPin}) {
         std::erase_if(*document.selection.of(kind),
                       [&](const std::string& name) { return !hasObject(document, kind, name); });

@@ -5,13 +5,12 @@
 // itself when the vector was replaced or changed size behind its back.
 //
 // NameIndex finds an item by its name. A position it remembers is checked against the vector
-// before it is used, and a name it does not know is looked for the slow way (which brings the
-// index up to date when the name is there after all), so an item renamed or replaced in place
-// is never missed and never found by an old name.
+// before it is used, so an item moved or renamed in place is never found by an old name; a name
+// it does not know is taken to be absent, so whoever renames an element in place (rather than
+// appending, erasing or replacing the whole vector) calls forget(), as for a MemberIndex.
 //
 // MemberIndex says whether a vector holds a value. A value it does not know is taken to be
-// absent, so whoever changes an element in place (rather than appending, erasing or replacing
-// the whole vector) calls forget().
+// absent, so whoever changes an element in place calls forget().
 
 #include <cstddef>
 #include <string>
@@ -38,19 +37,25 @@ class NameIndex {
         if (items.data() != data_ || items.size() != size_) {
             rebuild(items);
         }
-        if (auto it = positions_.find(name); it != positions_.end()) {
-            const Item& item = items[it->second];
-            if (item.*key_ == name) {
-                return &item;
+        auto it = positions_.find(name);
+        if (it == positions_.end()) {
+            return nullptr;
+        }
+        if (items[it->second].*key_ != name) {
+            // Moved within the vector since: the positions are taken anew.
+            rebuild(items);
+            it = positions_.find(name);
+            if (it == positions_.end()) {
+                return nullptr;
             }
         }
-        for (const Item& item : items) {
-            if (item.*key_ == name) {
-                rebuild(items);
-                return &item;
-            }
-        }
-        return nullptr;
+        return &items[it->second];
+    }
+    // After an element was renamed in place: the index is made anew on its next use.
+    void forget() const {
+        positions_.clear();
+        data_ = nullptr;
+        size_ = static_cast<size_t>(-1);
     }
 
   private:
@@ -67,7 +72,7 @@ class NameIndex {
     std::string Item::*key_;
     mutable std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> positions_;
     mutable const Item* data_ = nullptr;
-    mutable size_t size_ = 0;
+    mutable size_t size_ = static_cast<size_t>(-1);
 };
 
 template <typename Value, typename Hash = std::hash<Value>>

@@ -187,9 +187,7 @@ const designdata::Instance* Editor::findInstance(const Document& document, int s
     if (!s) {
         return nullptr;
     }
-    auto [index, made] =
-        document.instanceIndex.try_emplace(sheet, &designdata::Instance::id);
-    return index->second.find(s->instances, id);
+    return document.lookups[sheet].instances.find(s->instances, id);
 }
 
 const designdata::SchematicNet* Editor::findNet(const Document& document, int sheet,
@@ -198,19 +196,24 @@ const designdata::SchematicNet* Editor::findNet(const Document& document, int sh
     if (!s || nameOrLabel.empty()) {
         return nullptr;
     }
-    for (const designdata::SchematicNet& net : s->nets) {
-        if (net.name == nameOrLabel) {
-            return &net;
-        }
+    Document::SheetLookup& lookup = document.lookups[sheet];
+    if (const designdata::SchematicNet* net = lookup.nets.find(s->nets, nameOrLabel)) {
+        return net;
     }
-    for (const designdata::SchematicNet& net : s->nets) {
-        for (const designdata::Segment& segment : net.segments) {
-            if (segment.label == nameOrLabel) {
-                return &net;
+    if (lookup.labelsOf != s->nets.data() || lookup.labelsCount != s->nets.size()) {
+        lookup.labels.clear();
+        for (size_t n = 0; n < s->nets.size(); ++n) {
+            for (const designdata::Segment& segment : s->nets[n].segments) {
+                if (!segment.label.empty()) {
+                    lookup.labels.emplace(segment.label, n);  // the first net stays
+                }
             }
         }
+        lookup.labelsOf = s->nets.data();
+        lookup.labelsCount = s->nets.size();
     }
-    return nullptr;
+    auto found = lookup.labels.find(nameOrLabel);
+    return found == lookup.labels.end() ? nullptr : &s->nets[found->second];
 }
 
 bool Editor::selectByName(Document& document, size_t view, const std::string& name) {
@@ -340,6 +343,7 @@ bool Editor::reloadSheet(Document& document, int number) {
             continue;
         }
         document.design = std::move(changed);
+        document.lookups.clear();
         for (View& view : document.views) {
             if (view.sheet == number || !shown(view.sheet) || everySheet) {
                 view.selection.clear();

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -47,8 +48,17 @@ struct Document {
     std::string projectDir;  // the folder holding SCH/
     std::string path;        // full path of sheet 1, the document's file
     designdata::SchematicDesign design;
-    // The instances of each sheet by id, for the calls that name one object at a time.
-    mutable std::map<int, designdata::NameIndex<designdata::Instance>> instanceIndex;
+    // Each sheet's instances by id and nets by name and label, for the calls that name one
+    // object at a time; made when first asked for, and dropped when a sheet is read again.
+    struct SheetLookup {
+        designdata::NameIndex<designdata::Instance> instances{&designdata::Instance::id};
+        designdata::NameIndex<designdata::SchematicNet> nets{&designdata::SchematicNet::name};
+        // The first net with a segment of that label, by its position among the sheet's nets.
+        std::unordered_map<std::string, size_t> labels;
+        const designdata::SchematicNet* labelsOf = nullptr;  // the nets `labels` was made from
+        size_t labelsCount = 0;
+    };
+    mutable std::map<int, SheetLookup> lookups;
     bool modified = false;
     std::vector<View> views;
     size_t activeView = 0;

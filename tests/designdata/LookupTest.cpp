@@ -31,10 +31,11 @@ TEST(NameIndexTest, AnswersAsAWalkAfterEveryKindOfChange) {
     struct Case {
         const char* change;
         std::function<void(std::vector<Named>&)> apply;
+        bool renamedInPlace = false;  // the owner then says so
     };
     const Case cases[] = {
         {"nothing", [](std::vector<Named>&) {}},
-        {"renamed in place", [](std::vector<Named>& v) { v[1].name = "R9"; }},
+        {"renamed in place", [](std::vector<Named>& v) { v[1].name = "R9"; }, true},
         {"two swapped in place", [](std::vector<Named>& v) { std::swap(v[0], v[2]); }},
         {"one appended", [](std::vector<Named>& v) { v.push_back({"C1", 7}); }},
         {"the first erased", [](std::vector<Named>& v) { v.erase(v.begin()); }},
@@ -50,6 +51,9 @@ TEST(NameIndexTest, AnswersAsAWalkAfterEveryKindOfChange) {
         NameIndex<Named> index{&Named::name};
         ASSERT_EQ(index.find(items, "R1"), &items[1]);  // the index is made
         c.apply(items);
+        if (c.renamedInPlace) {
+            index.forget();
+        }
         for (const char* name : {"U1", "R1", "R2", "U2", "R9", "C1", "X1", "X3", "none"}) {
             EXPECT_EQ(index.find(items, name), walk(items, name)) << name;
         }
