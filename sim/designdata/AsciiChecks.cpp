@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "designdata/NameSets.h"
 #include "designdata/Names.h"
 #include "designdata/Numbers.h"
 
@@ -14,10 +15,6 @@ namespace {
 
 bool isPinNumber(std::string_view number) {
     return isName(number) && number.find('.') == std::string_view::npos;
-}
-
-std::string pinKey(const PinRef& pin) {
-    return pin.refdes + '\n' + pin.pin;
 }
 
 using PinSet = std::unordered_set<std::string_view>;
@@ -85,16 +82,16 @@ Result<void> AsciiChecker::checkRules() const {
 }
 
 Result<void> AsciiChecker::checkPartType(const AsciiPartType& p) {
-    const std::string subject = "part type " + p.name + ": ";
+    auto subject = [&] { return "part type " + p.name + ": "; };
     if (!isName(p.name)) {
         return fault(p.line, "a part type without a name");
     }
     if (p.decals.empty() || p.decals.size() > kMaxDecals) {
-        return fault(p.line, subject + "it needs 1 to 16 decals");
+        return fault(p.line, subject() + "it needs 1 to 16 decals");
     }
     for (const std::string& decal : p.decals) {
         if (!isName(decal) || decal.find(':') != std::string::npos) {
-            return fault(p.line, subject + "decal \"" + decal + "\" is empty or holds \":\"");
+            return fault(p.line, subject() + "decal \"" + decal + "\" is empty or holds \":\"");
         }
     }
     PinSet& pins = partTypePins_[p.name];
@@ -103,7 +100,7 @@ Result<void> AsciiChecker::checkPartType(const AsciiPartType& p) {
     }
     for (const AsciiSignal& s : p.signals) {
         if (!isPinNumber(s.number) || !isName(s.signal) || !pins.insert(s.number).second) {
-            return fault(p.line, subject + "signal pin \"" + s.number +
+            return fault(p.line, subject() + "signal pin \"" + s.number +
                                      "\" is given twice, or it or its signal is not valid");
         }
     }
@@ -111,27 +108,27 @@ Result<void> AsciiChecker::checkPartType(const AsciiPartType& p) {
 }
 
 Result<void> AsciiChecker::checkGates(const AsciiPartType& p, PinSet& pins) const {
-    const std::string subject = "part type " + p.name + ": ";
+    auto subject = [&] { return "part type " + p.name + ": "; };
     if (p.gates.size() > kMaxGates) {
-        return fault(p.line, subject + "more than 26 gates");
+        return fault(p.line, subject() + "more than 26 gates");
     }
     std::map<int, size_t> pinsOfSwapType;
     for (size_t g = 0; g < p.gates.size(); ++g) {
         const AsciiGate& gate = p.gates[g];
         if (gate.swapType < 0 || gate.swapType > kMaxSwapCode) {
-            return fault(p.line, subject + "gate " + gateLetter(g) + ": bad swap type");
+            return fault(p.line, subject() + "gate " + gateLetter(g) + ": bad swap type");
         }
         for (const AsciiPin& pin : gate.pins) {
             if (!isPinNumber(pin.number) || pin.pinSwap < 0 || pin.pinSwap > kMaxSwapCode ||
                 hasLineFeed(pin.name) || !pins.insert(pin.number).second) {
-                return fault(p.line, subject + "pin \"" + pin.number +
+                return fault(p.line, subject() + "pin \"" + pin.number +
                                          "\" is given twice, or its number, swap or name is "
                                          "not valid");
             }
         }
         auto [it, fresh] = pinsOfSwapType.emplace(gate.swapType, gate.pins.size());
         if (gate.swapType != 0 && !fresh && it->second != gate.pins.size()) {
-            return fault(p.line, subject + "gate " + gateLetter(g) + " has " +
+            return fault(p.line, subject() + "gate " + gateLetter(g) + " has " +
                                      std::to_string(gate.pins.size()) +
                                      " pins, an earlier gate of its swap type " +
                                      std::to_string(it->second));
@@ -177,7 +174,7 @@ Result<void> AsciiChecker::checkPlacements() const {
 
 Result<void> AsciiChecker::checkNets() const {
     std::unordered_set<std::string_view> names;
-    std::unordered_map<std::string, const AsciiNet*> pinNets;
+    NamePairMap<const AsciiNet*> pinNets;  // (refdes, pin) -> its net
     for (const AsciiNet& net : d_.nets) {
         if (!isName(net.name) || !names.insert(net.name).second) {
             return fault(net.line, "net \"" + net.name + "\" is unnamed or given twice");
@@ -186,7 +183,7 @@ Result<void> AsciiChecker::checkNets() const {
             if (Result<void> r = checkNetPin(net, pin); !r) {
                 return r;
             }
-            auto [it, fresh] = pinNets.emplace(pinKey(pin), &net);
+            auto [it, fresh] = pinNets.emplace(NamePair{pin.refdes, pin.pin}, &net);
             if (!fresh) {
                 return fault(net.line, "net " + net.name + ": pin " + formatPinRef(pin) +
                                            " is also on net " + it->second->name);
@@ -197,21 +194,21 @@ Result<void> AsciiChecker::checkNets() const {
 }
 
 Result<void> AsciiChecker::checkNetPin(const AsciiNet& net, const PinRef& pin) const {
-    const std::string subject = "net " + net.name + ": pin " + formatPinRef(pin);
+    auto subject = [&] { return "net " + net.name + ": pin " + formatPinRef(pin); };
     if (!isName(pin.refdes) || !isPinNumber(pin.pin)) {
-        return fault(net.line, subject + " is not a pin <refdes>.<pin number>");
+        return fault(net.line, subject() + " is not a pin <refdes>.<pin number>");
     }
     if (!has(kSectionParts)) {
         return {};
     }
     auto component = components_.find(pin.refdes);
     if (component == components_.end()) {
-        return fault(net.line, subject + ": there is no component " + pin.refdes);
+        return fault(net.line, subject() + ": there is no component " + pin.refdes);
     }
     const std::string& partType = component->second->partType;
     auto pins = partTypePins_.find(partType);
     if (pins != partTypePins_.end() && !pins->second.count(pin.pin)) {
-        return fault(net.line, subject + ": part type " + partType + " has no pin " + pin.pin);
+        return fault(net.line, subject() + ": part type " + partType + " has no pin " + pin.pin);
     }
     return {};
 }
