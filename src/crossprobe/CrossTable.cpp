@@ -229,10 +229,12 @@ CrossTable::~CrossTable() = default;
 void CrossTable::clearLoadIndexes() {
     instanceIndex_.clear();
     sheetIndex_.clear();
+    loadMemory_.rewind();
 }
 
 void CrossTable::clear() {
     clearLoadIndexes();
+    loadMemory_.release();
     layoutMap.release();
     schematicMap.release();
     sectionNets_.clear();
@@ -473,9 +475,9 @@ bool CrossTable::addInstanceOnce(SelectionList& component, std::string_view inst
         }
         if (component.size() + 1 >= kIndexFrom) {
             // Long enough to index: every item of the list is an instance of the component.
-            auto& names = instanceIndex_[&component];
+            auto& names = instanceIndex_.try_emplace(&component, &loadMemory_).first->second;
             for (const SelectionItem& item : component) {
-                names.insert(item.name);
+                names.insert(loadMemory_.copy(item.name));  // the item's text moves with it
             }
             names.emplace(instance);
         }
@@ -490,7 +492,7 @@ bool CrossTable::addInstanceOnce(SelectionList& component, std::string_view inst
 // A pin of the net lies on `sheet`: the first item of that sheet, or else the first item whose
 // sheet is not known yet, takes it; without either, an item for the sheet is appended.
 void CrossTable::markNetSheet(SelectionList& sheets, int32_t sheet) {
-    std::unordered_set<int32_t>* known = nullptr;
+    std::pmr::unordered_set<int32_t>* known = nullptr;
     if (sheets.size() < kIndexFrom) {
         for (SelectionItem& item : sheets) {
             if (item.sheet == sheet || item.sheet == kNoSheet) {
@@ -502,7 +504,7 @@ void CrossTable::markNetSheet(SelectionList& sheets, int32_t sheet) {
         // The sheets of the list are distinct, and an item of unknown sheet can only be its
         // last: it is the one item a load makes, or the one appended for a pin of sheet -1,
         // and nothing is appended while it is there. So the walk above comes down to this.
-        auto [indexed, made] = sheetIndex_.try_emplace(&sheets);
+        auto [indexed, made] = sheetIndex_.try_emplace(&sheets, &loadMemory_);
         known = &indexed->second;
         if (made) {
             for (const SelectionItem& item : sheets) {

@@ -29,6 +29,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "crossprobe/Arena.h"
 #include "crossprobe/CrossWords.h"
 #include "crossprobe/LayoutMap.h"
 #include "crossprobe/NameMap.h"
@@ -128,10 +129,13 @@ class CrossTable {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    // The sets and the names they hold take their memory from loadMemory_, which each load
+    // rewinds once they are gone; the names are views into the file's text or copies there.
+    Arena loadMemory_;
     std::unordered_map<const SelectionList*,
-                       std::unordered_set<std::string, NameHash, std::equal_to<>>>
+                       std::pmr::unordered_set<std::string_view, NameHash, std::equal_to<>>>
         instanceIndex_;
-    std::unordered_map<const SelectionList*, std::unordered_set<int32_t>> sheetIndex_;
+    std::unordered_map<const SelectionList*, std::pmr::unordered_set<int32_t>> sheetIndex_;
 };
 
 }  // namespace qv::crossprobe
