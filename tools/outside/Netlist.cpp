@@ -47,9 +47,19 @@ AsciiDesign netlistProject(const SchematicProject& project, ProblemReport& repor
     AsciiDesign out;
     out.sections = kSectionPartTypes | kSectionParts | kSectionNets | kSectionAttributes;
 
+    // The first definition of each part type name, as findPartTypeDefinition finds it.
+    std::unordered_map<std::string_view, const PartTypeDefinition*> definitions;
+    for (const PartTypeDefinition& p : project.partTypes.partTypes) {
+        definitions.emplace(p.name, &p);
+    }
+    auto definitionOf = [&](std::string_view name) -> const PartTypeDefinition* {
+        auto it = definitions.find(name);
+        return it == definitions.end() ? nullptr : it->second;
+    };
+
     // Components and their attributes, in the order of first appearance.
-    std::vector<std::string> order;
-    std::unordered_map<std::string, Gathered> gathered;
+    std::vector<std::string_view> order;
+    std::unordered_map<std::string_view, Gathered> gathered;
     std::unordered_map<std::string_view, const Instance*> instances;
     for (const Sheet& sheet : design.sheets) {
         for (const Instance& instance : sheet.instances) {
@@ -93,13 +103,12 @@ AsciiDesign netlistProject(const SchematicProject& project, ProblemReport& repor
     }
 
     // Part types in the order of first use.
-    std::unordered_map<std::string, bool> typeWritten;
-    for (const std::string& refdes : order) {
+    std::unordered_map<std::string_view, bool> typeWritten;
+    for (const std::string_view refdes : order) {
         Gathered& g = gathered[refdes];
-        const PartTypeDefinition* definition =
-            findPartTypeDefinition(project.partTypes, g.partType);
+        const PartTypeDefinition* definition = definitionOf(g.partType);
         if (!definition) {  // readProject has refused such a design already
-            report.error(refdes + ": part type " + g.partType + " is not defined");
+            report.error(std::string(refdes) + ": part type " + g.partType + " is not defined");
             continue;
         }
         if (!typeWritten[g.partType]) {
@@ -109,14 +118,14 @@ AsciiDesign netlistProject(const SchematicProject& project, ProblemReport& repor
         if (!g.decalFrom) {
             g.decal = definition->decals.empty() ? std::string() : definition->decals.front();
         }
-        out.components.push_back({refdes, g.partType, g.decal, 0});
+        out.components.push_back({std::string(refdes), g.partType, g.decal, 0});
         for (const Attribute& a : g.attributes) {
-            out.attributes.push_back({refdes, a.name, a.value, 0});
+            out.attributes.push_back({std::string(refdes), a.name, a.value, 0});
         }
     }
 
     // Nets by name across the sheets.
-    std::unordered_map<std::string, size_t> netIndex;
+    std::unordered_map<std::string_view, size_t> netIndex;
     auto netNamed = [&](const std::string& name) -> AsciiNet& {
         auto [it, fresh] = netIndex.try_emplace(name, out.nets.size());
         if (fresh) {
@@ -138,8 +147,7 @@ AsciiDesign netlistProject(const SchematicProject& project, ProblemReport& repor
         }
     }
     for (const Component& c : out.components) {
-        const PartTypeDefinition* definition =
-            findPartTypeDefinition(project.partTypes, c.partType);
+        const PartTypeDefinition* definition = definitionOf(c.partType);
         for (const SignalDefinition& s : definition->signals) {
             netNamed(s.signal).pins.push_back({c.refdes, s.number});
         }
