@@ -5,7 +5,12 @@
 // of design is measured against its own floor, one size after the other in one run.
 //
 //   bench/run.sh forward [--components N[,N...]] [--part-types N] [--sheets N] [--runs N]
-//                        [--keep]
+//                        [--in-process] [--keep]
+//
+// qvflow reaches the simulated tools as programs of their own on the session bus (run.sh
+// gives the benchmark a bus of its own where there is none); with --in-process it hosts them
+// inside itself. Either way the run's processor time and peak memory include the tools', as
+// qvflow waits for the tools it started.
 //
 // Prints for each size the median and fastest run of each, their ratio (targets: at most 20 at
 // 2,000 components, at most 40 at 20,000), the processor time, and the peak memory of the
@@ -116,6 +121,7 @@ struct Options {
     int partTypes = 200;
     int sheets = 4;
     int runs = 5;
+    bool inProcess = false;
     bool keep = false;
 };
 
@@ -160,8 +166,12 @@ int measure(const std::string& qvflow, int components, const Options& options) {
             std::cerr << "bench_forward: qvflow init failed; see " << log << "\n";
             return 1;
         }
-        Timed t =
-            run({qvflow, "--workspace", workspace, "forward", "--create", "--library-parts"}, log);
+        std::vector<std::string> forward = {qvflow, "--workspace", workspace};
+        if (options.inProcess) {
+            forward.push_back("--in-process");
+        }
+        forward.insert(forward.end(), {"forward", "--create", "--library-parts"});
+        Timed t = run(forward, log);
         if (t.exitCode != 0) {
             std::cerr << "bench_forward: qvflow forward failed (exit " << t.exitCode << "); see "
                       << log << "\n";
@@ -253,11 +263,13 @@ int main(int argc, char** argv) {
             options.sheets = number(argc, argv, i);
         } else if (a == "--runs") {
             options.runs = std::max(1, number(argc, argv, i));
+        } else if (a == "--in-process") {
+            options.inProcess = true;
         } else if (a == "--keep") {
             options.keep = true;
         } else {
             std::cerr << "usage: bench_forward [--components N[,N...]] [--part-types N] "
-                         "[--sheets N] [--runs N] [--keep]\n";
+                         "[--sheets N] [--runs N] [--in-process] [--keep]\n";
             return 2;
         }
     }

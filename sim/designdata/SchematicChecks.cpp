@@ -75,12 +75,12 @@ class DesignChecker {
     // without a walk of the sheet. Names here are views into the design.
     struct Known {
         Place place;
-        const Instance* instance;
+        const Instance* instance = nullptr;
     };
-    std::unordered_map<std::string_view, Known> ids_;
-    std::unordered_map<std::string_view, RefdesUse> refdes_;
-    NamePairMap<Place> pinsWired_;                                // (id, pin) -> where
-    std::unordered_map<std::string_view, std::string_view> labels_;  // label -> net
+    NameMap<Known> ids_;
+    NameMap<RefdesUse> refdes_;
+    NamePairMap<Place> pinsWired_;        // (id, pin) -> where
+    NameMap<std::string_view> labels_;  // label -> net
     ShortNameSet seen_;  // the attribute names or pin numbers of one instance
 };
 
@@ -91,6 +91,19 @@ Result<void> DesignChecker::run() {
     if (design_.sheets.empty()) {
         return Error{"design " + design_.name + " has no sheet"};
     }
+    size_t instances = 0;
+    size_t connections = 0;
+    for (const Sheet& sheet : design_.sheets) {
+        instances += sheet.instances.size();
+        for (const SchematicNet& net : sheet.nets) {
+            for (const Segment& segment : net.segments) {
+                connections += segment.connections.size();
+            }
+        }
+    }
+    ids_.reserve(instances);
+    refdes_.reserve(instances);
+    pinsWired_.reserve(connections);
     for (size_t s = 0; s < design_.sheets.size(); ++s) {
         const int number = static_cast<int>(s + 1);
         file_ = sheetFileName(design_.name, number);
@@ -105,9 +118,10 @@ Result<void> DesignChecker::run() {
         const int number = static_cast<int>(s + 1);
         file_ = sheetFileName(design_.name, number);
         sheet_ = number;
-        std::unordered_set<std::string_view> names;
+        NameSet names;
+        names.reserve(design_.sheets[s].nets.size());
         for (const SchematicNet& net : design_.sheets[s].nets) {
-            if (!names.insert(net.name).second) {
+            if (!names.insert(net.name)) {
                 return fault(net.line, "net " + net.name + " is given twice on this sheet");
             }
             if (Result<void> r = checkNet(net, number); !r) {
@@ -128,10 +142,10 @@ Result<void> DesignChecker::checkInstance(const Instance& instance, int sheet) {
         return fault(instance.line, "instance id " + instance.id + " does not name sheet " +
                                         std::to_string(sheet));
     }
-    auto [it, fresh] = ids_.emplace(instance.id, Known{here(instance.line), &instance});
+    auto [known, fresh] = ids_.try_emplace(instance.id, Known{here(instance.line), &instance});
     if (!fresh) {
         return fault(instance.line, "instance id " + instance.id + " is used twice (first at " +
-                                        describe(it->second.place) + ")");
+                                        describe(known->place) + ")");
     }
     if (Result<void> r = checkInstanceNames(instance); !r) {
         return r;
@@ -206,10 +220,10 @@ Result<void> DesignChecker::checkNet(const SchematicNet& net, int sheet) {
             return fault(segment.line, "a label holds a line feed");
         }
         if (!segment.label.empty()) {
-            auto [it, fresh] = labels_.emplace(segment.label, net.name);
-            if (!fresh && it->second != net.name) {
+            auto [labelled, fresh] = labels_.try_emplace(segment.label, net.name);
+            if (!fresh && *labelled != net.name) {
                 return fault(segment.line, "label " + segment.label + " is on nets " +
-                                               std::string(it->second) + " and " + net.name);
+                                               std::string(*labelled) + " and " + net.name);
             }
         }
         for (const Connection& c : segment.connections) {
@@ -224,20 +238,19 @@ Result<void> DesignChecker::checkNet(const SchematicNet& net, int sheet) {
 Result<void> DesignChecker::checkConnection(const Connection& c, int sheet) {
     const int line = c.line;
     auto subject = [&] { return "CONN " + c.instanceId + " " + c.pinNumber + ": "; };
-    auto found = ids_.find(c.instanceId);
-    const Instance* instance = found != ids_.end() && sheetOfInstance(c.instanceId) == sheet
-                                   ? found->second.instance
-                                   : nullptr;
+    const Known* found = ids_.find(c.instanceId);
+    const Instance* instance =
+        found && sheetOfInstance(c.instanceId) == sheet ? found->instance : nullptr;
     if (!instance) {
         return fault(line, subject() + "no instance " + c.instanceId + " on this sheet");
     }
     if (!findInstancePin(*instance, c.pinNumber)) {
         return fault(line, subject() + "instance " + c.instanceId + " has no pin " + c.pinNumber);
     }
-    auto [it, fresh] = pinsWired_.emplace(NamePair{c.instanceId, c.pinNumber}, here(line));
+    auto [wired, fresh] = pinsWired_.try_emplace(NamePair{c.instanceId, c.pinNumber}, here(line));
     if (!fresh) {
         return fault(line, subject() + "the pin is on two segments (first at " +
-                               describe(it->second) + ")");
+                               describe(*wired) + ")");
     }
     return {};
 }
@@ -330,16 +343,17 @@ Result<void> validateDesign(const SchematicDesign& design) {
 Result<void> checkDesignPartTypes(const SchematicDesign& design,
                                   const PartTypeDefinitions& partTypes) {
     // The first definition of each name, as findPartTypeDefinition finds it.
-    std::unordered_map<std::string_view, const PartTypeDefinition*> byName;
+    NameMap<const PartTypeDefinition*> byName;
+    byName.reserve(partTypes.partTypes.size());
     for (const PartTypeDefinition& p : partTypes.partTypes) {
-        byName.emplace(p.name, &p);
+        byName.try_emplace(p.name, &p);
     }
     PinNumberLists lists;
     for (size_t s = 0; s < design.sheets.size(); ++s) {
         const std::string file = sheetFileName(design.name, static_cast<int>(s + 1));
         for (const Instance& instance : design.sheets[s].instances) {
-            auto found = byName.find(instance.partType);
-            const PartTypeDefinition* partType = found == byName.end() ? nullptr : found->second;
+            const PartTypeDefinition* const* found = byName.find(instance.partType);
+            const PartTypeDefinition* partType = found ? *found : nullptr;
             if (!partType) {
                 return errorAt(file, instance.line,
                                "instance " + instance.id + " (" + instance.refdes +

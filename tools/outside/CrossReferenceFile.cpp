@@ -87,10 +87,10 @@ std::string writeCrossReference(const SchematicDesign& design, const AsciiDesign
     // Net section: every schematic net, under the same name on the board.
     text += kNetSection;
     text += '\n';
-    std::unordered_set<std::string_view> listed;
+    NameSet listed;
     for (const Sheet& sheet : design.sheets) {
         for (const SchematicNet& net : sheet.nets) {
-            if (listed.insert(net.name).second) {
+            if (listed.insert(net.name)) {
                 names.check("net", net.name, kNetSectionEnd);
                 appendWord(text, net.name);
                 text += ' ';
@@ -104,12 +104,17 @@ std::string writeCrossReference(const SchematicDesign& design, const AsciiDesign
 
     // Pin section: components in the order of the netlist, each instance with its pins.
     NamePairMap<const std::string*> netOfPin;  // (refdes, pin) -> its net
+    size_t pins = 0;
+    for (const AsciiNet& n : netlist.nets) {
+        pins += n.pins.size();
+    }
+    netOfPin.reserve(pins);
     for (const AsciiNet& n : netlist.nets) {
         for (const PinRef& p : n.pins) {
-            netOfPin.emplace(NamePair{p.refdes, p.pin}, &n.name);
+            netOfPin.try_emplace(NamePair{p.refdes, p.pin}, &n.name);
         }
     }
-    std::unordered_map<std::string_view, std::vector<const Instance*>> instances;
+    NameMap<std::vector<const Instance*>> instances;
     for (const Sheet& sheet : design.sheets) {
         for (const Instance& instance : sheet.instances) {
             instances[instance.refdes].push_back(&instance);
@@ -131,8 +136,8 @@ std::string writeCrossReference(const SchematicDesign& design, const AsciiDesign
             text += '\n';
             for (const InstancePin& pin : instance->pins) {
                 names.check("pin number", pin.number, kPinSectionEnd);
-                auto it = netOfPin.find(NamePair{c.refdes, pin.number});
-                const std::string& net = it == netOfPin.end() ? kNoNet : *it->second;
+                const std::string* const* on = netOfPin.find(NamePair{c.refdes, pin.number});
+                const std::string& net = on ? **on : kNoNet;
                 if (!net.empty()) {
                     names.check("net", net, kPinSectionEnd);
                 }

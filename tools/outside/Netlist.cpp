@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "designdata/AsciiChecks.h"
+#include "designdata/NameSets.h"
 #include "designdata/Names.h"
 
 namespace qv::outside {
@@ -48,24 +49,24 @@ AsciiDesign netlistProject(const SchematicProject& project, ProblemReport& repor
     out.sections = kSectionPartTypes | kSectionParts | kSectionNets | kSectionAttributes;
 
     // The first definition of each part type name, as findPartTypeDefinition finds it.
-    std::unordered_map<std::string_view, const PartTypeDefinition*> definitions;
+    NameMap<const PartTypeDefinition*> definitions;
     for (const PartTypeDefinition& p : project.partTypes.partTypes) {
-        definitions.emplace(p.name, &p);
+        definitions.try_emplace(p.name, &p);
     }
     auto definitionOf = [&](std::string_view name) -> const PartTypeDefinition* {
-        auto it = definitions.find(name);
-        return it == definitions.end() ? nullptr : it->second;
+        const PartTypeDefinition* const* found = definitions.find(name);
+        return found ? *found : nullptr;
     };
 
     // Components and their attributes, in the order of first appearance.
     std::vector<std::string_view> order;
-    std::unordered_map<std::string_view, Gathered> gathered;
-    std::unordered_map<std::string_view, const Instance*> instances;
+    NameMap<Gathered> gathered;
+    NameMap<const Instance*> instances;
     for (const Sheet& sheet : design.sheets) {
         for (const Instance& instance : sheet.instances) {
-            instances.emplace(instance.id, &instance);
-            auto [it, fresh] = gathered.try_emplace(instance.refdes);
-            Gathered& g = it->second;
+            instances.try_emplace(instance.id, &instance);
+            auto [found, fresh] = gathered.try_emplace(instance.refdes);
+            Gathered& g = *found;
             if (fresh) {
                 order.push_back(instance.refdes);
                 g.partType = instance.partType;
@@ -103,7 +104,7 @@ AsciiDesign netlistProject(const SchematicProject& project, ProblemReport& repor
     }
 
     // Part types in the order of first use.
-    std::unordered_map<std::string_view, bool> typeWritten;
+    NameMap<bool> typeWritten;
     for (const std::string_view refdes : order) {
         Gathered& g = gathered[refdes];
         const PartTypeDefinition* definition = definitionOf(g.partType);
@@ -125,22 +126,21 @@ AsciiDesign netlistProject(const SchematicProject& project, ProblemReport& repor
     }
 
     // Nets by name across the sheets.
-    std::unordered_map<std::string_view, size_t> netIndex;
+    NameMap<size_t> netIndex;
     auto netNamed = [&](const std::string& name) -> AsciiNet& {
-        auto [it, fresh] = netIndex.try_emplace(name, out.nets.size());
+        auto [index, fresh] = netIndex.try_emplace(name, out.nets.size());
         if (fresh) {
             out.nets.push_back({name, {}, 0});
         }
-        return out.nets[it->second];
+        return out.nets[*index];
     };
     for (const Sheet& sheet : design.sheets) {
         for (const SchematicNet& net : sheet.nets) {
             AsciiNet& target = netNamed(net.name);
             for (const Segment& segment : net.segments) {
                 for (const Connection& c : segment.connections) {
-                    auto it = instances.find(c.instanceId);
-                    if (it != instances.end()) {
-                        target.pins.push_back({it->second->refdes, c.pinNumber});
+                    if (const Instance* const* found = instances.find(c.instanceId)) {
+                        target.pins.push_back({(*found)->refdes, c.pinNumber});
                     }
                 }
             }
