@@ -34,35 +34,34 @@ struct NamePairHash {
     }
 };
 
-// A hash table of keys to values held in one array (open addressing). Pointers to values
-// hold until the next insertion. Keys are views: their text must outlive the table.
+// A hash table of keys to values: the entries in one array in the order made, and a small
+// array of slots (open addressing) that holds entry numbers. No allocation per entry; a
+// look-up reads a slot and an entry. Pointers to values hold until the next insertion. Keys
+// are views: their text must outlive the table.
 template <typename Key, typename Value, typename Hash>
 class FlatMap {
   public:
     // The value of the key, made from `args` when the key is new; true when it was made.
     template <typename... Args>
     std::pair<Value*, bool> try_emplace(const Key& key, Args&&... args) {
-        if ((size_ + 1) * 4 > slots_.size() * 3) {
-            grow();
+        if ((entries_.size() + 1) * 4 > slots_.size() * 3) {
+            rehash(slots_.empty() ? 16 : slots_.size() * 2);
         }
-        const uint64_t h = Hash{}(key);
+        const uint32_t h = static_cast<uint32_t>(Hash{}(key) >> 32);
         size_t i = home(h);
         for (;; i = (i + 1) & mask()) {
-            Slot& s = slots_[i];
-            if (!s.used) {
+            const uint32_t e = slots_[i];
+            if (e == 0) {
                 break;
             }
-            if (s.hash == h && s.key == key) {
-                return {&s.value, false};
+            Entry& entry = entries_[e - 1];
+            if (entry.hash == h && entry.key == key) {
+                return {&entry.value, false};
             }
         }
-        Slot& s = slots_[i];
-        s.used = true;
-        s.hash = h;
-        s.key = key;
-        s.value = Value(std::forward<Args>(args)...);
-        ++size_;
-        return {&s.value, true};
+        entries_.push_back(Entry{key, Value(std::forward<Args>(args)...), h});
+        slots_[i] = static_cast<uint32_t>(entries_.size());
+        return {&entries_.back().value, true};
     }
 
     Value& operator[](const Key& key) { return *try_emplace(key).first; }
@@ -71,17 +70,18 @@ class FlatMap {
         return const_cast<Value*>(static_cast<const FlatMap*>(this)->find(key));
     }
     const Value* find(const Key& key) const {
-        if (size_ == 0) {
+        if (entries_.empty()) {
             return nullptr;
         }
-        const uint64_t h = Hash{}(key);
+        const uint32_t h = static_cast<uint32_t>(Hash{}(key) >> 32);
         for (size_t i = home(h);; i = (i + 1) & mask()) {
-            const Slot& s = slots_[i];
-            if (!s.used) {
+            const uint32_t e = slots_[i];
+            if (e == 0) {
                 return nullptr;
             }
-            if (s.hash == h && s.key == key) {
-                return &s.value;
+            const Entry& entry = entries_[e - 1];
+            if (entry.hash == h && entry.key == key) {
+                return &entry.value;
             }
         }
     }
@@ -96,37 +96,32 @@ class FlatMap {
         if (want > slots_.size()) {
             rehash(want);
         }
+        entries_.reserve(count);
     }
-    size_t size() const { return size_; }
+    size_t size() const { return entries_.size(); }
 
   private:
-    struct Slot {
-        uint64_t hash = 0;
-        Key key{};
-        Value value{};
-        bool used = false;
+    struct Entry {
+        Key key;
+        Value value;
+        uint32_t hash;
     };
     size_t mask() const { return slots_.size() - 1; }
-    // The top bits of the hash mixed down: the low bits of FNV follow the last bytes.
-    size_t home(uint64_t h) const { return (h * 0x9E3779B97F4A7C15ull >> 20) & mask(); }
-    void grow() { rehash(slots_.empty() ? 16 : slots_.size() * 2); }
+    // Spread over the table by a multiplication: the low bits of FNV follow the last bytes.
+    size_t home(uint32_t h) const { return (h * 0x9E3779B1u) & mask(); }
     void rehash(size_t count) {
-        std::vector<Slot> old = std::move(slots_);
-        slots_.clear();
-        slots_.resize(count);
-        for (Slot& s : old) {
-            if (s.used) {
-                size_t i = home(s.hash);
-                while (slots_[i].used) {
-                    i = (i + 1) & mask();
-                }
-                slots_[i] = std::move(s);
+        slots_.assign(count, 0);
+        for (uint32_t e = 0; e < entries_.size(); ++e) {
+            size_t i = home(entries_[e].hash);
+            while (slots_[i] != 0) {
+                i = (i + 1) & mask();
             }
+            slots_[i] = e + 1;
         }
     }
 
-    std::vector<Slot> slots_;  // a power of two, at most three quarters full
-    size_t size_ = 0;
+    std::vector<uint32_t> slots_;  // entry number + 1, 0 when free; at most three quarters full
+    std::vector<Entry> entries_;
 };
 
 template <typename Value>
