@@ -1,5 +1,8 @@
 #include "designdata/SheetFile.h"
 
+#include <iterator>
+#include <vector>
+
 #include "designdata/Numbers.h"
 #include "designdata/TextLines.h"
 #include "designdata/Words.h"
@@ -25,6 +28,11 @@ class SheetParser {
     std::string design_;
     int number_;
     Sheet sheet_;
+    // The pins of the instance and the connections of the segment being read, moved into
+    // lists of their exact size at its end (a list grown one line at a time holds up to twice
+    // the room it needs); kept for their storage.
+    std::vector<InstancePin> pins_;
+    std::vector<Connection> connections_;
 };
 
 Result<Sheet> SheetParser::parse() {
@@ -102,15 +110,18 @@ Result<void> SheetParser::parseInstance() {
         Instance{std::string(w[1]), std::string(w[2]), std::string(w[3]), std::string(w[4]), {},
                  {}, reader_.line()});
     auto opening = [&] { return "INSTANCE " + instance.id; };
+    pins_.clear();
     while (reader_.next()) {
         const std::string_view key = reader_.keyword();
         if (key == "END" && w.size() == 1) {
+            instance.pins.assign(std::make_move_iterator(pins_.begin()),
+                                 std::make_move_iterator(pins_.end()));
             return {};
         }
         if (key == "ATTR" && w.size() == 3) {
             instance.attributes.push_back({std::string(w[1]), std::string(w[2])});
         } else if (key == "PIN" && w.size() == 3) {
-            instance.pins.push_back({std::string(w[1]), std::string(w[2]), reader_.line()});
+            pins_.push_back({std::string(w[1]), std::string(w[2]), reader_.line()});
         } else {
             return reader_.error(
                 "expected \"ATTR <name> <value>\", \"PIN <number> <name>\" or "
@@ -129,20 +140,30 @@ Result<void> SheetParser::parseNet() {
     SchematicNet& net =
         sheet_.nets.emplace_back(SchematicNet{std::string(w[1]), {}, reader_.line()});
     auto opening = [&] { return "NET " + net.name; };
+    // The connections read go to the last segment when the next one or END comes.
+    auto endSegment = [&] {
+        if (!net.segments.empty()) {
+            net.segments.back().connections.assign(std::make_move_iterator(connections_.begin()),
+                                                   std::make_move_iterator(connections_.end()));
+        }
+        connections_.clear();
+    };
+    connections_.clear();
     while (reader_.next()) {
         const std::string_view key = reader_.keyword();
         if (key == "END" && w.size() == 1) {
+            endSegment();
             return {};
         }
         if (key == "SEGMENT" && w.size() <= 2) {
+            endSegment();
             net.segments.push_back(
                 {w.size() == 2 ? std::string(w[1]) : std::string(), {}, reader_.line()});
         } else if (key == "CONN" && w.size() == 3) {
             if (net.segments.empty()) {
                 return reader_.error("CONN before the first SEGMENT of " + opening());
             }
-            net.segments.back().connections.push_back(
-                {std::string(w[1]), std::string(w[2]), reader_.line()});
+            connections_.push_back({std::string(w[1]), std::string(w[2]), reader_.line()});
         } else {
             return reader_.error(
                 "expected \"SEGMENT [<label>]\", \"CONN <instance id> <pin "
