@@ -5,6 +5,7 @@
 #   bench/run.sh crossprobe      in one process, then with the tools as programs of their own
 #   bench/run.sh bus_roundtrip   one invoke across the session bus against a bare bus call
 #   bench/run.sh forward         qvflow forward annotation at 2,000 and 20,000 components
+#   bench/run.sh windows         Forward to PCB and a select-all in the program's windows
 # The benchmarks that reach programs across the session bus run on a bus of their own (started
 # with dbus-run-session) where there is no session bus.
 set -euo pipefail

@@ -421,51 +421,34 @@ bool runAcrossProcesses(int components, int runs, Timings& t, Peaks& peaks) {
     return ok;
 }
 
-}  // namespace
+// Per-item medians of one size, for the comparison of the sizes.
+struct PerItem {
+    double toLayout = 0;
+    double toSchematic = 0;
+    double busToLayout = 0;
+    double busToSchematic = 0;
+};
 
-int main(int argc, char** argv) {
-    int components = 1000;
-    int runs = 9;
-    bool acrossProcesses = true;
-    for (int i = 1; i < argc; ++i) {
-        std::string option = argv[i];
-        int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
-        if (option == "--in-process-only") {
-            acrossProcesses = false;
-        } else if (option == "--components" && value > 0) {
-            components = value;
-            ++i;
-        } else if (option == "--runs" && value > 0) {
-            runs = value;
-            ++i;
-        } else {
-            std::fprintf(stderr,
-                         "usage: bench_crossprobe [--components N] [--runs N] "
-                         "[--in-process-only]\n");
-            return 2;
-        }
-    }
-    if (acrossProcesses && std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-        std::fprintf(stderr,
-                     "bench_crossprobe: there is no session bus here: run it under "
-                     "dbus-run-session (bench/run.sh starts one), or give --in-process-only\n");
-        return 2;
-    }
-
+// Both passes at one size, in one process and (with `acrossProcesses`) across processes, with
+// their report. False when a pass went wrong.
+// The simulated editor and the schematic client make the project folder the current one; the
+// tools' programs start in this program's own, `startFolder`, which each pass goes back to.
+bool measure(int components, int runs, bool acrossProcesses, const fs::path& startFolder,
+             PerItem& perItem) {
     Timings inProcess;
-    // The simulated editor makes the project folder its current one; the tools' programs start
-    // in this program's own.
-    const fs::path startFolder = fs::current_path();
     if (!runInProcess(components, runs, inProcess)) {
-        return 1;
+        return false;
     }
     fs::current_path(startFolder);
     const long inProcessPeakKiB = peakKiB(::getpid());
     Timings bus;
     Peaks peaks;
     if (acrossProcesses && !runAcrossProcesses(components, runs, bus, peaks)) {
-        return 1;
+        return false;
     }
+    fs::current_path(startFolder);
+    perItem.toLayout = median(inProcess.toLayout) / components;
+    perItem.toSchematic = median(inProcess.toSchematic) / components;
 
     auto report = [&](const char* name, const std::vector<double>& pass,
                       const std::vector<double>& floor) {
@@ -480,9 +463,11 @@ int main(int argc, char** argv) {
     report("schematic to layout", inProcess.toLayout, inProcess.floorToLayout);
     report("layout to schematic", inProcess.toSchematic, inProcess.floorToSchematic);
     if (!acrossProcesses) {
-        std::printf("peak memory: this process %ld KiB\n", inProcessPeakKiB);
-        return 0;
+        std::printf("peak memory: this process %ld KiB\n\n", inProcessPeakKiB);
+        return true;
     }
+    perItem.busToLayout = median(bus.toLayout) / components;
+    perItem.busToSchematic = median(bus.toSchematic) / components;
 
     auto across = [&](const char* name, const std::vector<double>& pass,
                       const std::vector<double>& inOne) {
@@ -508,8 +493,69 @@ int main(int argc, char** argv) {
     ::getrusage(RUSAGE_CHILDREN, &children);
     std::printf(
         "peak memory: this process %ld KiB after the passes in one process, %ld KiB at "
-        "the end; viewdraw %ld KiB, boardwright %ld KiB (largest ended child %ld KiB)\n",
+        "the end; viewdraw %ld KiB, boardwright %ld KiB (largest ended child %ld KiB)\n\n",
         inProcessPeakKiB, peakKiB(::getpid()), peaks.schematicKiB, peaks.layoutKiB,
         children.ru_maxrss);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes = {1000, 10000};
+    int runs = 0;  // 0: 9 at 1,000 components, fewer at larger sizes
+    bool acrossProcesses = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string option = argv[i];
+        int value = i + 1 < argc ? std::atoi(argv[i + 1]) : 0;
+        if (option == "--in-process-only") {
+            acrossProcesses = false;
+        } else if (option == "--components" && value > 0) {
+            sizes = {value};
+            ++i;
+        } else if (option == "--runs" && value > 0) {
+            runs = value;
+            ++i;
+        } else {
+            std::fprintf(stderr,
+                         "usage: bench_crossprobe [--components N] [--runs N] "
+                         "[--in-process-only]\n");
+            return 2;
+        }
+    }
+    if (acrossProcesses && std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
+        std::fprintf(stderr,
+                     "bench_crossprobe: there is no session bus here: run it under "
+                     "dbus-run-session (bench/run.sh starts one), or give --in-process-only\n");
+        return 2;
+    }
+
+    const fs::path startFolder = fs::current_path();
+    std::vector<PerItem> perItem(sizes.size());
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        // A pass across processes at 10,000 components takes seconds.
+        int n = runs > 0 ? runs : (sizes[i] <= 1000 ? 9 : 3);
+        if (!measure(sizes[i], n, acrossProcesses, startFolder, perItem[i])) {
+            return 1;
+        }
+    }
+    if (sizes.size() == 2) {
+        auto growth = [&](const char* name, double small, double large) {
+            std::printf("%-40s %6.2f us/item at %d, %6.2f at %d   ratio %5.2f   %s\n", name,
+                        small * 1e6, sizes[0], large * 1e6, sizes[1], large / small,
+                        large <= 1.5 * small ? "met" : "NOT MET");
+        };
+        std::printf("Per item, %d against %d components (target: ratio 1.5 or less)\n", sizes[1],
+                    sizes[0]);
+        growth("schematic to layout, in one process", perItem[0].toLayout, perItem[1].toLayout);
+        growth("layout to schematic, in one process", perItem[0].toSchematic,
+               perItem[1].toSchematic);
+        if (acrossProcesses) {
+            growth("schematic to layout, across processes", perItem[0].busToLayout,
+                   perItem[1].busToLayout);
+            growth("layout to schematic, across processes", perItem[0].busToSchematic,
+                   perItem[1].busToSchematic);
+        }
+    }
     return 0;
 }

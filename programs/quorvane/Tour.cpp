@@ -4,7 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "gui/CQuorvaneDlg.h"
 #include "gui/PropertyPage.h"
@@ -40,12 +40,13 @@ void press(CQuorvaneDlg& sheet, app::Page page, const char* button) {
 // column (the component's name), or an empty text when the table is empty.
 QString pickFirstRow(simwindows::ToolWindow* tool, const char* table) {
     tool->refresh();
-    auto* found = tool->findChild<QTreeWidget*>(QString::fromLatin1(table));
-    if (!found || found->topLevelItemCount() == 0) {
+    auto* found = tool->findChild<QTreeView*>(QString::fromLatin1(table));
+    if (!found || found->model()->rowCount() == 0) {
         return {};
     }
-    found->setCurrentItem(found->topLevelItem(0));  // selects it; the window passes it on
-    return found->topLevelItem(0)->text(0);
+    const QModelIndex first = found->model()->index(0, 0);
+    found->setCurrentIndex(first);  // selects it; the window passes it on
+    return first.data().toString();
 }
 
 // The file name of a tool window's pictures: the first word of its title ("viewdraw").

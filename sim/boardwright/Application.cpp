@@ -55,9 +55,11 @@ struct Position {
 
 std::vector<Position> positionsOf(const AsciiDesign& board) {
     std::vector<Position> positions;
+    positions.reserve(board.components.size());
+    designdata::NameIndex<designdata::Placement> placements{&designdata::Placement::refdes};
     for (const designdata::Component& c : board.components) {
         Position p{c.refdes};
-        if (const designdata::Placement* at = designdata::findPlacement(board, c.refdes);
+        if (const designdata::Placement* at = placements.find(board.placements, c.refdes);
             at && at->placed) {
             p = {c.refdes, true, at->x, at->y, at->side, at->rotation};
         }
@@ -173,6 +175,9 @@ automation::Ptr<automation::Dispatch> Application::dispatch() const {
 }
 
 void Application::enterCall() {
+    if (changed) {
+        changed();
+    }
     if (callsUntilGone == 0) {
         gone = true;
     } else if (callsUntilGone > 0) {
@@ -184,13 +189,22 @@ void Application::enterCall() {
 }
 
 void Application::fire(automation::DispId event, const std::vector<Variant>& args) {
+    // Taken first: a handler may end the tool.
+    std::function<void()> tell = changed;
     events_->fire(event, args);
+    if (tell) {
+        tell();
+    }
 }
 
 void Application::fire(Document& document, automation::DispId event) {
     // The document's point stays alive through the handlers even if one closes the document.
     automation::Ptr<automation::EventSource> events = document.events;
+    std::function<void()> tell = changed;
     events->fire(event);
+    if (tell) {
+        tell();
+    }
 }
 
 int Application::liveObjects() {
@@ -297,6 +311,10 @@ void Application::closeDocument(const std::shared_ptr<Document>& document) {
             activate(documents_.back());
         }
     }
+    // No event tells of a board closed.
+    if (changed) {
+        changed();
+    }
 }
 
 void Application::quit() {
@@ -356,15 +374,21 @@ bool Application::hasObject(const Document& document, int kind, const std::strin
     const AsciiDesign& board = document.board;
     switch (kind) {
         case kKindComponent:
-            return designdata::findComponent(board, name) != nullptr;
+            return document.componentIndex.find(board.components, name) != nullptr;
         case kKindNet:
-            return designdata::findNet(board, name) != nullptr;
+            return document.netIndex.find(board.nets, name) != nullptr;
         case kKindPin: {
             std::optional<designdata::PinRef> pin = designdata::parsePinRef(name);
-            if (!pin || !designdata::findComponent(board, pin->refdes)) {
+            if (!pin) {
                 return false;
             }
-            const designdata::AsciiPartType* type = designdata::partTypeOf(board, pin->refdes);
+            const designdata::Component* component =
+                document.componentIndex.find(board.components, pin->refdes);
+            if (!component) {
+                return false;
+            }
+            const designdata::AsciiPartType* type =
+                document.partTypeIndex.find(board.partTypes, component->partType);
             return (type && designdata::findPartTypePin(*type, pin->pin)) ||
                    designdata::findNetOfPin(board, *pin);
         }
@@ -386,7 +410,8 @@ std::vector<std::string> Application::objectsOf(const Document& document, int ki
         }
     } else if (kind == kKindPin) {
         for (const designdata::Component& c : board.components) {
-            if (const designdata::AsciiPartType* type = designdata::partTypeOf(board, c.refdes)) {
+            if (const designdata::AsciiPartType* type =
+                    document.partTypeIndex.find(board.partTypes, c.partType)) {
                 for (const std::string& number : designdata::pinNumbersOf(*type)) {
                     names.push_back(designdata::formatPinRef({c.refdes, number}));
                 }
@@ -397,11 +422,12 @@ std::vector<std::string> Application::objectsOf(const Document& document, int ki
 }
 
 bool Application::select(Document& document, int kind, const std::string& name, bool on) {
-    Selection before = document.selection;
+    bool changed = false;
     if (kind == kKindAll) {
         if (on || !name.empty()) {
             return false;
         }
+        changed = !document.selection.empty();
         document.selection = Selection{};
     } else {
         std::vector<std::string>* names = document.selection.of(kind);
@@ -412,20 +438,25 @@ bool Application::select(Document& document, int kind, const std::string& name, 
             if (on) {
                 return false;
             }
+            changed = !names->empty();
             names->clear();
         } else {
             if (!hasObject(document, kind, name)) {
                 return false;
             }
-            auto it = std::find(names->begin(), names->end(), name);
-            if (on && it == names->end()) {
+            const designdata::MemberIndex<std::string>& index = document.selectedIndex[kind - 1];
+            bool selected = index.contains(*names, name);
+            if (on && !selected) {
                 names->push_back(name);
-            } else if (!on && it != names->end()) {
-                names->erase(it);
+                index.appended(*names);
+                changed = true;
+            } else if (!on && selected) {
+                names->erase(std::find(names->begin(), names->end(), name));
+                changed = true;
             }
         }
     }
-    if (document.selection != before) {
+    if (changed) {
         fire(document, event::kSelectionChange);
     }
     return true;
@@ -444,10 +475,11 @@ void Application::userSelect(int kind, const std::vector<std::string>& names, bo
     if (!add) {
         selected->clear();
     }
+    const designdata::MemberIndex<std::string>& index = document->selectedIndex[kind - 1];
     for (const std::string& name : names) {
-        if (hasObject(*document, kind, name) &&
-            std::find(selected->begin(), selected->end(), name) == selected->end()) {
+        if (hasObject(*document, kind, name) && !index.contains(*selected, name)) {
             selected->push_back(name);
+            index.appended(*selected);
         }
     }
     if (document->selection != before) {
@@ -464,10 +496,11 @@ void Application::userSelect(const Selection& selection) {
     for (int kind : {kKindComponent, kKindNet, kKindPin}) {
         std::vector<std::string>& selected = *document->selection.of(kind);
         selected.clear();
+        const designdata::MemberIndex<std::string>& index = document->selectedIndex[kind - 1];
         for (const std::string& name : *selection.of(kind)) {
-            if (hasObject(*document, kind, name) &&
-                std::find(selected.begin(), selected.end(), name) == selected.end()) {
+            if (hasObject(*document, kind, name) && !index.contains(selected, name)) {
                 selected.push_back(name);
+                index.appended(selected);
             }
         }
     }
@@ -480,6 +513,10 @@ void Application::userSelect(const Selection& selection) {
 
 void Application::boardChanged(Document& document, const AsciiDesign& before,
                                Selection selectedBefore) {
+    // Objects may have been renamed in place (an imported ECO): the lookups are made anew.
+    document.componentIndex.forget();
+    document.netIndex.forget();
+    document.partTypeIndex.forget();
     for (int kind : {kKindComponent, kKindNet, kKindPin}) {
         std::erase_if(*document.selection.of(kind),
                       [&](const std::string& name) { return !hasObject(document, kind, name); });
@@ -523,6 +560,10 @@ Result<void> Application::edit(Document& document, EcoChange change) {
             if (ref && ref->refdes == from) {
                 pin = designdata::formatPinRef({to, ref->pin});
             }
+        }
+        // Names changed in place: the selection's lookups are made anew.
+        for (const designdata::MemberIndex<std::string>& index : document.selectedIndex) {
+            index.forget();
         }
     }
     boardChanged(document, before, selectedBefore);

@@ -4,6 +4,7 @@
 // calls (open a board, select as the user would, edit, quit) and set its knobs directly; the
 // program reaches it only through automation.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "boardwright/BoardwrightIds.h"
 #include "designdata/AsciiDesign.h"
 #include "designdata/Eco.h"
+#include "designdata/Lookup.h"
 #include "designdata/Result.h"
 
 namespace qv::boardwright {
@@ -44,6 +46,13 @@ struct Document {
     int32_t mode = 0;  // document member 11007; the export writes only in kExportMode
     Selection selection;
     bool open = true;  // false once closed: objects that still refer to it fail
+    // Lookups for the calls that name one object at a time.
+    designdata::NameIndex<designdata::Component> componentIndex{&designdata::Component::refdes};
+    designdata::NameIndex<designdata::AsciiNet> netIndex{&designdata::AsciiNet::name};
+    designdata::NameIndex<designdata::AsciiPartType> partTypeIndex{
+        &designdata::AsciiPartType::name};
+    // Of selection.components, nets and pins (by kind - 1).
+    std::array<designdata::MemberIndex<std::string>, 3> selectedIndex;
     automation::Ptr<automation::EventSource> events;  // the document's connection point
 
     // The edit journal beside the board: its path with the extension ".eco"; empty while
@@ -182,6 +191,10 @@ class Application {
     // Fires an event on the application's connection point, or on a document's.
     void fire(automation::DispId event, const std::vector<automation::Variant>& args = {});
     void fire(Document& document, automation::DispId event);
+    // Runs at every automation call (before it acts) and every event fired (after the change
+    // it tells of): whatever changes the application's state does one or the other, so a
+    // window that shows the state looks again once the caller is done. Set by the host.
+    std::function<void()> changed;
 
     // Live automation objects of every simulated application, to prove that clients release
     // what they take.

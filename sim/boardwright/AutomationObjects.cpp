@@ -292,8 +292,9 @@ Variant DocumentObject::selected(Application& application, const DocPtr& d, cons
 
 Variant DocumentObject::components(const DocPtr& d, bool placed) {
     std::vector<std::string> names;
+    designdata::NameIndex<designdata::Placement> placements{&designdata::Placement::refdes};
     for (const designdata::Component& c : d->board.components) {
-        const designdata::Placement* at = designdata::findPlacement(d->board, c.refdes);
+        const designdata::Placement* at = placements.find(d->board.placements, c.refdes);
         if ((at && at->placed) == placed) {
             names.push_back(c.refdes);
         }

@@ -39,6 +39,8 @@ Application& BoardwrightHost::start() {
         kClassId, automation::Ptr<automation::Unknown>(application_->dispatch().get()));
     // An application that quits is no longer found running.
     application_->onQuit = [this] { revoke(); };
+    application_->changed = [this] { tellChange(); };
+    tellChange();
     return *application_;
 }
 
@@ -51,7 +53,25 @@ void BoardwrightHost::revoke() {
 
 void BoardwrightHost::stop() {
     revoke();
-    application_.reset();
+    if (application_) {
+        application_.reset();
+        tellChange();
+    }
+}
+
+int BoardwrightHost::addChangeListener(std::function<void()> listener) {
+    listeners_.emplace(nextListener_, std::move(listener));
+    return nextListener_++;
+}
+
+void BoardwrightHost::removeChangeListener(int id) {
+    listeners_.erase(id);
+}
+
+void BoardwrightHost::tellChange() {
+    for (const auto& [id, listener] : listeners_) {
+        listener();
+    }
 }
 
 }  // namespace qv::boardwright

@@ -6,6 +6,8 @@
 // of their own, the program that hosts them (a test, the demo, qvflow) keeps one of these.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -39,6 +41,13 @@ class BoardwrightHost {
     // Ends the running application without events (a test's tidy-up, or the program's exit).
     void stop();
 
+    // Told whenever what the running application shows may have changed: at every automation
+    // call it takes, every event it fires, and when one starts or ends here. Listeners run
+    // where the change is made and should only take note (a window schedules a look).
+    // Returns the number that removes the listener.
+    int addChangeListener(std::function<void()> listener);
+    void removeChangeListener(int id);
+
   private:
     void revoke();
 
@@ -46,6 +55,10 @@ class BoardwrightHost {
     std::unique_ptr<Application> application_;
     uint32_t factoryCookie_ = 0;
     uint32_t activeCookie_ = 0;
+    std::map<int, std::function<void()>> listeners_;
+    int nextListener_ = 1;
+
+    void tellChange();
 };
 
 }  // namespace qv::boardwright

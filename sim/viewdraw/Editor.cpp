@@ -32,6 +32,9 @@ automation::Ptr<automation::Dispatch> Editor::application() const {
 }
 
 void Editor::enterCall() {
+    if (changed) {
+        changed();
+    }
     if (callsUntilGone == 0) {
         gone = true;
     } else if (callsUntilGone > 0) {
@@ -43,7 +46,12 @@ void Editor::enterCall() {
 }
 
 void Editor::fire(automation::DispId event, const std::vector<Variant>& args) {
+    // Taken first: a handler may end the tool.
+    std::function<void()> tell = changed;
     events_->fire(event, args);
+    if (tell) {
+        tell();
+    }
 }
 
 View* Editor::activeView() {
@@ -136,15 +144,26 @@ void Editor::shutdown() {
     }
 }
 
+size_t SelectedHash::operator()(const Selected& s) const {
+    size_t h = std::hash<std::string>{}(s.instanceId);
+    for (size_t part : {std::hash<std::string>{}(s.pinNumber), std::hash<std::string>{}(s.netName),
+                        std::hash<size_t>{}(s.segment), std::hash<int>{}(s.type)}) {
+        h ^= part + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    }
+    return h;
+}
+
 void Editor::select(Document& document, size_t view, const std::vector<Selected>& objects,
                     int cause) {
     if (view >= document.views.size()) {
         return;
     }
     std::vector<Selected>& selection = document.views[view].selection;
+    const auto& index = document.views[view].selectedIndex;
     for (const Selected& object : objects) {
-        if (std::find(selection.begin(), selection.end(), object) == selection.end()) {
+        if (!index.contains(selection, object)) {
             selection.push_back(object);
+            index.appended(selection);
         }
     }
     fire(event::kSelect, {cause, automation::Ptr<automation::Dispatch>()});
@@ -164,7 +183,11 @@ const designdata::Instance* Editor::findInstance(const Document& document, int s
     if (designdata::sheetOfInstance(id) != sheet) {
         return nullptr;
     }
-    return designdata::findInstance(document.design, id);
+    const designdata::Sheet* s = designdata::findSheet(document.design, sheet);
+    if (!s) {
+        return nullptr;
+    }
+    return document.lookups[sheet].instances.find(s->instances, id);
 }
 
 const designdata::SchematicNet* Editor::findNet(const Document& document, int sheet,
@@ -173,19 +196,24 @@ const designdata::SchematicNet* Editor::findNet(const Document& document, int sh
     if (!s || nameOrLabel.empty()) {
         return nullptr;
     }
-    for (const designdata::SchematicNet& net : s->nets) {
-        if (net.name == nameOrLabel) {
-            return &net;
-        }
+    Document::SheetLookup& lookup = document.lookups[sheet];
+    if (const designdata::SchematicNet* net = lookup.nets.find(s->nets, nameOrLabel)) {
+        return net;
     }
-    for (const designdata::SchematicNet& net : s->nets) {
-        for (const designdata::Segment& segment : net.segments) {
-            if (segment.label == nameOrLabel) {
-                return &net;
+    if (lookup.labelsOf != s->nets.data() || lookup.labelsCount != s->nets.size()) {
+        lookup.labels.clear();
+        for (size_t n = 0; n < s->nets.size(); ++n) {
+            for (const designdata::Segment& segment : s->nets[n].segments) {
+                if (!segment.label.empty()) {
+                    lookup.labels.emplace(segment.label, n);  // the first net stays
+                }
             }
         }
+        lookup.labelsOf = s->nets.data();
+        lookup.labelsCount = s->nets.size();
     }
-    return nullptr;
+    auto found = lookup.labels.find(nameOrLabel);
+    return found == lookup.labels.end() ? nullptr : &s->nets[found->second];
 }
 
 bool Editor::selectByName(Document& document, size_t view, const std::string& name) {
@@ -315,6 +343,7 @@ bool Editor::reloadSheet(Document& document, int number) {
             continue;
         }
         document.design = std::move(changed);
+        document.lookups.clear();
         for (View& view : document.views) {
             if (view.sheet == number || !shown(view.sheet) || everySheet) {
                 view.selection.clear();

@@ -6,13 +6,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
 #include "automation/Dispatch.h"
 #include "automation/EventSource.h"
 #include "automation/Ptr.h"
+#include "designdata/Lookup.h"
 #include "designdata/SchematicDesign.h"
 #include "viewdraw/ViewDrawIds.h"
 
@@ -29,10 +32,15 @@ struct Selected {
     friend bool operator==(const Selected&, const Selected&) = default;
 };
 
+struct SelectedHash {
+    size_t operator()(const Selected& s) const;
+};
+
 struct View {
     int sheet = 1;
     std::vector<Selected> selection;
     int refreshes = 0;  // calls of the refresh member after the client selected
+    designdata::MemberIndex<Selected, SelectedHash> selectedIndex = {};  // of `selection`
 };
 
 // An open design: its sheets and one view per sheet.
@@ -40,6 +48,17 @@ struct Document {
     std::string projectDir;  // the folder holding SCH/
     std::string path;        // full path of sheet 1, the document's file
     designdata::SchematicDesign design;
+    // Each sheet's instances by id and nets by name and label, for the calls that name one
+    // object at a time; made when first asked for, and dropped when a sheet is read again.
+    struct SheetLookup {
+        designdata::NameIndex<designdata::Instance> instances{&designdata::Instance::id};
+        designdata::NameIndex<designdata::SchematicNet> nets{&designdata::SchematicNet::name};
+        // The first net with a segment of that label, by its position among the sheet's nets.
+        std::unordered_map<std::string, size_t> labels;
+        const designdata::SchematicNet* labelsOf = nullptr;  // the nets `labels` was made from
+        size_t labelsCount = 0;
+    };
+    mutable std::map<int, SheetLookup> lookups;
     bool modified = false;
     std::vector<View> views;
     size_t activeView = 0;
@@ -93,6 +112,10 @@ class Editor {
     void enterCall();
     // Fires an event on the application's connection point.
     void fire(automation::DispId event, const std::vector<automation::Variant>& args = {});
+    // Runs at every automation call (before it acts) and every event fired (after the change
+    // it tells of): whatever changes the editor's state does one or the other, so a window
+    // that shows the state looks again once the caller is done. Set by the host.
+    std::function<void()> changed;
 
     // Selection changes made through automation or by the user, with one Select event.
     void select(Document& document, size_t view, const std::vector<Selected>& objects, int cause);

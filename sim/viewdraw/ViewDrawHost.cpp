@@ -46,6 +46,8 @@ Editor& ViewDrawHost::start() {
             activeCookie_ = 0;
         }
     };
+    editor_->changed = [this] { tellChange(); };
+    tellChange();
     return *editor_;
 }
 
@@ -54,7 +56,25 @@ void ViewDrawHost::stop() {
         automation::activeObjectTable().revokeActiveObject(activeCookie_);
         activeCookie_ = 0;
     }
-    editor_.reset();
+    if (editor_) {
+        editor_.reset();
+        tellChange();
+    }
+}
+
+int ViewDrawHost::addChangeListener(std::function<void()> listener) {
+    listeners_.emplace(nextListener_, std::move(listener));
+    return nextListener_++;
+}
+
+void ViewDrawHost::removeChangeListener(int id) {
+    listeners_.erase(id);
+}
+
+void ViewDrawHost::tellChange() {
+    for (const auto& [id, listener] : listeners_) {
+        listener();
+    }
 }
 
 }  // namespace qv::viewdraw

@@ -6,6 +6,8 @@
 // (a test, the demo, qvflow) keeps one of these.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -36,10 +38,21 @@ class ViewDrawHost {
     // Ends the running editor without events (a test's tidy-up, or the program's exit).
     void stop();
 
+    // Told whenever what the running editor shows may have changed: at every automation
+    // call it takes, every event it fires, and when one starts or ends here. Listeners run
+    // where the change is made and should only take note (a window schedules a look).
+    // Returns the number that removes the listener.
+    int addChangeListener(std::function<void()> listener);
+    void removeChangeListener(int id);
+
   private:
     std::unique_ptr<Editor> editor_;
     uint32_t factoryCookie_ = 0;
     uint32_t activeCookie_ = 0;
+    std::map<int, std::function<void()>> listeners_;
+    int nextListener_ = 1;
+
+    void tellChange();
 };
 
 }  // namespace qv::viewdraw

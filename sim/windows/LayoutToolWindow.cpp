@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QShortcut>
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,6 +37,55 @@ QString placementText(const designdata::Placement* placement) {
         .arg(placement->rotation);
 }
 
+// The place of a pin number among a part type's pins (its gates' in order, then its signal
+// pins'), or -1.
+int pinPlace(const designdata::AsciiPartType& type, std::string_view number) {
+    int place = 0;
+    for (const designdata::AsciiGate& gate : type.gates) {
+        for (const designdata::AsciiPin& pin : gate.pins) {
+            if (pin.number == number) {
+                return place;
+            }
+            ++place;
+        }
+    }
+    for (const designdata::AsciiSignal& signal : type.signals) {
+        if (signal.number == number) {
+            return place;
+        }
+        ++place;
+    }
+    return -1;
+}
+
+// The pin number at a place among a part type's pins, or null.
+const std::string* pinAt(const designdata::AsciiPartType& type, int place) {
+    for (const designdata::AsciiGate& gate : type.gates) {
+        if (place < static_cast<int>(gate.pins.size())) {
+            return &gate.pins[place].number;
+        }
+        place -= static_cast<int>(gate.pins.size());
+    }
+    if (place < static_cast<int>(type.signals.size())) {
+        return &type.signals[place].number;
+    }
+    return nullptr;
+}
+
+int pinCount(const designdata::AsciiPartType& type) {
+    size_t count = type.signals.size();
+    for (const designdata::AsciiGate& gate : type.gates) {
+        count += gate.pins.size();
+    }
+    return static_cast<int>(count);
+}
+
+// Rows in ascending order, each once.
+void tidy(std::vector<int>& rows) {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+}
+
 }  // namespace
 
 LayoutToolWindow::LayoutToolWindow(boardwright::BoardwrightHost& host, QWidget* parent)
@@ -45,10 +95,13 @@ LayoutToolWindow::LayoutToolWindow(boardwright::BoardwrightHost& host, QWidget* 
     components_ = makeTable(
         "components",
         {QStringLiteral("Component"), QStringLiteral("Part type"), QStringLiteral("Placement")},
-        [this] { picked(); });
-    nets_ =
-        makeTable("nets", {QStringLiteral("Net"), QStringLiteral("Pins")}, [this] { picked(); });
-    pins_ = makeTable("pins", {QStringLiteral("Pin"), QStringLiteral("Net")}, [this] { picked(); });
+        [this](int row, int column) { return componentText(row, column); }, [this] { picked(); });
+    nets_ = makeTable(
+        "nets", {QStringLiteral("Net"), QStringLiteral("Pins")},
+        [this](int row, int column) { return netText(row, column); }, [this] { picked(); });
+    pins_ = makeTable(
+        "pins", {QStringLiteral("Pin"), QStringLiteral("Net")},
+        [this](int row, int column) { return pinText(row, column); }, [this] { picked(); });
     place_ = new QPushButton(QStringLiteral("&Place"), this);
     place_->setObjectName(QStringLiteral("place"));
     unplace_ = new QPushButton(QStringLiteral("&Unplace"), this);
@@ -78,13 +131,136 @@ LayoutToolWindow::LayoutToolWindow(boardwright::BoardwrightHost& host, QWidget* 
     auto* saveKey = new QShortcut(QKeySequence::Save, this);
     connect(saveKey, &QShortcut::activated, this, [this] { save(); });
     resize(380, 560);
+    listener_ = host_.addChangeListener([this] { toolChanged(); });
     refresh();
 }
 
-void LayoutToolWindow::refresh() {
+LayoutToolWindow::~LayoutToolWindow() {
+    host_.removeChangeListener(listener_);
+}
+
+std::shared_ptr<boardwright::Document> LayoutToolWindow::document() const {
     boardwright::Application* application = host_.running();
-    std::shared_ptr<boardwright::Document> document =
-        application && !application->gone ? application->activeDocument() : nullptr;
+    return application && !application->gone ? application->activeDocument() : nullptr;
+}
+
+QString LayoutToolWindow::componentText(int row, int column) const {
+    std::shared_ptr<boardwright::Document> document = this->document();
+    if (!document || row >= static_cast<int>(document->board.components.size())) {
+        return {};
+    }
+    const designdata::AsciiDesign& board = document->board;
+    const designdata::Component& c = board.components[row];
+    switch (column) {
+        case 0:
+            return qs(c.refdes);
+        case 1:
+            return qs(c.partType);
+        default: {
+            // Looked up in the last look's index; should the board have changed since (the
+            // look is on its way), by a search.
+            int at = row < static_cast<int>(placementOf_.size()) ? placementOf_[row] : -1;
+            const designdata::Placement* placement = nullptr;
+            if (at >= 0 && at < static_cast<int>(board.placements.size()) &&
+                board.placements[at].refdes == c.refdes) {
+                placement = &board.placements[at];
+            } else if (at >= 0 || placementOf_.size() != board.components.size()) {
+                placement = designdata::findPlacement(board, c.refdes);
+            }
+            return placementText(placement);
+        }
+    }
+}
+
+QString LayoutToolWindow::netText(int row, int column) const {
+    std::shared_ptr<boardwright::Document> document = this->document();
+    if (!document || row >= static_cast<int>(document->board.nets.size())) {
+        return {};
+    }
+    const designdata::AsciiNet& net = document->board.nets[row];
+    return column == 0 ? qs(net.name) : QString::number(net.pins.size());
+}
+
+QString LayoutToolWindow::pinText(int row, int column) const {
+    std::shared_ptr<boardwright::Document> document = this->document();
+    if (!document || row >= static_cast<int>(pinRows_.size())) {
+        return {};
+    }
+    const designdata::AsciiDesign& board = document->board;
+    const PinRow& pin = pinRows_[row];
+    if (pin.component >= static_cast<int>(board.components.size()) ||
+        pin.partType >= static_cast<int>(board.partTypes.size())) {
+        return {};
+    }
+    if (column == 0) {
+        const std::string* number = pinAt(board.partTypes[pin.partType], pin.pin);
+        return number
+                   ? qs(designdata::formatPinRef({board.components[pin.component].refdes, *number}))
+                   : QString();
+    }
+    return pin.net >= 0 && pin.net < static_cast<int>(board.nets.size())
+               ? qs(board.nets[pin.net].name)
+               : QString();
+}
+
+void LayoutToolWindow::index(const designdata::AsciiDesign& board) {
+    // Names are looked up through hash tables made once here, not by a walk of the board's
+    // lists for each row: the first of a name wins, as a search from the front would find it.
+    std::unordered_map<std::string_view, int> componentRow;
+    componentRow.reserve(board.components.size());
+    for (size_t i = 0; i < board.components.size(); ++i) {
+        componentRow.emplace(board.components[i].refdes, static_cast<int>(i));
+    }
+    std::unordered_map<std::string_view, int> partTypeOf;
+    partTypeOf.reserve(board.partTypes.size());
+    for (size_t i = 0; i < board.partTypes.size(); ++i) {
+        partTypeOf.emplace(board.partTypes[i].name, static_cast<int>(i));
+    }
+    std::unordered_map<std::string_view, int> placementOf;
+    placementOf.reserve(board.placements.size());
+    for (size_t i = 0; i < board.placements.size(); ++i) {
+        placementOf.emplace(board.placements[i].refdes, static_cast<int>(i));
+    }
+
+    placementOf_.assign(board.components.size(), -1);
+    firstPinRow_.clear();
+    firstPinRow_.reserve(board.components.size() + 1);
+    pinRows_.clear();
+    for (size_t i = 0; i < board.components.size(); ++i) {
+        const designdata::Component& c = board.components[i];
+        if (auto at = placementOf.find(c.refdes); at != placementOf.end()) {
+            placementOf_[i] = at->second;
+        }
+        firstPinRow_.push_back(static_cast<int>(pinRows_.size()));
+        // The pins of the part type of the first component of that name, as the application
+        // lists them.
+        const designdata::Component& named = board.components[componentRow[c.refdes]];
+        if (auto type = partTypeOf.find(named.partType); type != partTypeOf.end()) {
+            int count = pinCount(board.partTypes[type->second]);
+            for (int p = 0; p < count; ++p) {
+                pinRows_.push_back({static_cast<int>(i), type->second, p, -1});
+            }
+        }
+    }
+    firstPinRow_.push_back(static_cast<int>(pinRows_.size()));
+    for (size_t n = 0; n < board.nets.size(); ++n) {
+        for (const designdata::PinRef& ref : board.nets[n].pins) {
+            auto c = componentRow.find(ref.refdes);
+            if (c == componentRow.end() || firstPinRow_[c->second] == firstPinRow_[c->second + 1]) {
+                continue;
+            }
+            PinRow* first = &pinRows_[firstPinRow_[c->second]];
+            int place = pinPlace(board.partTypes[first->partType], ref.pin);
+            if (place >= 0 && first[place].net < 0) {
+                first[place].net = static_cast<int>(n);
+            }
+        }
+    }
+}
+
+void LayoutToolWindow::readTool() {
+    boardwright::Application* application = host_.running();
+    std::shared_ptr<boardwright::Document> document = this->document();
     if (!application || application->gone) {
         header_->setText(QStringLiteral("Not running"));
     } else if (!document) {
@@ -103,60 +279,78 @@ void LayoutToolWindow::refresh() {
               : document->path.empty() ? QStringLiteral("(untitled)")
                                        : QFileInfo(qs(document->path)).fileName());
 
-    std::vector<Row> components;
-    std::vector<Row> nets;
-    std::vector<Row> pins;
-    std::set<QString> selected;
+    const bool fresh = document.get() != shown_;
+    std::vector<int> components;
+    std::vector<int> nets;
+    std::vector<int> pins;
     if (document) {
         const designdata::AsciiDesign& board = document->board;
-        // Each component's placement and each pin's net looked up once per refresh, not by
-        // a walk of every placement or net for each row: the first one named wins, as a
-        // search from the front would find it.
-        std::unordered_map<std::string_view, const designdata::Placement*> placements;
-        placements.reserve(board.placements.size());
-        for (const designdata::Placement& p : board.placements) {
-            placements.emplace(p.refdes, &p);
-        }
-        std::unordered_map<std::string, const designdata::AsciiNet*> netOfPin;
-        for (const designdata::AsciiNet& net : board.nets) {
-            for (const designdata::PinRef& pin : net.pins) {
-                netOfPin.emplace(pin.refdes + '\n' + pin.pin, &net);
+        index(board);
+        const boardwright::Selection& s = document->selection;
+        std::unordered_map<std::string_view, int> componentRow;
+        if (!s.components.empty() || !s.pins.empty()) {
+            componentRow.reserve(board.components.size());
+            for (size_t i = 0; i < board.components.size(); ++i) {
+                componentRow.emplace(board.components[i].refdes, static_cast<int>(i));
             }
         }
-        for (const designdata::Component& c : board.components) {
-            auto placed = placements.find(c.refdes);
-            components.push_back(
-                {{qs(c.refdes), qs(c.partType),
-                  placementText(placed == placements.end() ? nullptr : placed->second)},
-                 makeKey({QStringLiteral("1"), qs(c.refdes)})});
+        for (const std::string& name : s.components) {
+            if (auto row = componentRow.find(name); row != componentRow.end()) {
+                components.push_back(row->second);
+            }
         }
-        for (const designdata::AsciiNet& net : board.nets) {
-            nets.push_back({{qs(net.name), QString::number(net.pins.size())},
-                            makeKey({QStringLiteral("2"), qs(net.name)})});
-        }
-        for (const std::string& pin : application->objectsOf(*document, boardwright::kKindPin)) {
-            QString net;
-            if (std::optional<designdata::PinRef> ref = designdata::parsePinRef(pin)) {
-                if (auto on = netOfPin.find(ref->refdes + '\n' + ref->pin); on != netOfPin.end()) {
-                    net = qs(on->second->name);
+        if (!s.nets.empty()) {
+            std::unordered_map<std::string_view, int> netRow;
+            netRow.reserve(board.nets.size());
+            for (size_t i = 0; i < board.nets.size(); ++i) {
+                netRow.emplace(board.nets[i].name, static_cast<int>(i));
+            }
+            for (const std::string& name : s.nets) {
+                if (auto row = netRow.find(name); row != netRow.end()) {
+                    nets.push_back(row->second);
                 }
             }
-            pins.push_back({{qs(pin), net}, makeKey({QStringLiteral("3"), qs(pin)})});
-        }
-        const boardwright::Selection& s = document->selection;
-        for (const std::string& name : s.components) {
-            selected.insert(makeKey({QStringLiteral("1"), qs(name)}));
-        }
-        for (const std::string& name : s.nets) {
-            selected.insert(makeKey({QStringLiteral("2"), qs(name)}));
         }
         for (const std::string& name : s.pins) {
-            selected.insert(makeKey({QStringLiteral("3"), qs(name)}));
+            std::optional<designdata::PinRef> ref = designdata::parsePinRef(name);
+            auto c = ref ? componentRow.find(ref->refdes) : componentRow.end();
+            if (c == componentRow.end() || firstPinRow_[c->second] == firstPinRow_[c->second + 1]) {
+                continue;
+            }
+            const int first = firstPinRow_[c->second];
+            int place = pinPlace(board.partTypes[pinRows_[first].partType], ref->pin);
+            if (place >= 0) {
+                pins.push_back(first + place);
+            }
         }
+        // A selection made elsewhere (a cross-probe, say) is brought into view: its first
+        // object's row.
+        if (!fresh && !pickedHere_ && s != shownSelection_) {
+            if (!components.empty()) {
+                bringIntoView(components_, components.front());
+            } else if (!nets.empty()) {
+                bringIntoView(nets_, nets.front());
+            } else if (!pins.empty()) {
+                bringIntoView(pins_, pins.front());
+            }
+        }
+        shownSelection_ = s;
+        tidy(components);
+        tidy(nets);
+        tidy(pins);
+    } else {
+        placementOf_.clear();
+        firstPinRow_.clear();
+        pinRows_.clear();
+        shownSelection_ = {};
     }
-    showRows(components_, components, selected);
-    showRows(nets_, nets, selected);
-    showRows(pins_, pins, selected);
+    pickedHere_ = false;
+    shown_ = document.get();
+    const int componentRows = document ? static_cast<int>(document->board.components.size()) : 0;
+    const int netRows = document ? static_cast<int>(document->board.nets.size()) : 0;
+    showRows(components_, componentRows, fresh, components);
+    showRows(nets_, netRows, fresh, nets);
+    showRows(pins_, static_cast<int>(pinRows_.size()), fresh, pins);
     place_->setEnabled(document != nullptr);
     unplace_->setEnabled(document != nullptr);
     save_->setEnabled(document != nullptr);
@@ -180,8 +374,7 @@ bool LayoutToolWindow::endTool() {
 
 void LayoutToolWindow::save() {
     boardwright::Application* application = host_.running();
-    std::shared_ptr<boardwright::Document> document =
-        application && !application->gone ? application->activeDocument() : nullptr;
+    std::shared_ptr<boardwright::Document> document = this->document();
     if (document) {
         boardwright::SaveBoardAsking(*application, *document);
     }
@@ -190,42 +383,58 @@ void LayoutToolWindow::save() {
 
 void LayoutToolWindow::picked() {
     boardwright::Application* application = host_.running();
-    if (!application || application->gone || !application->activeDocument()) {
+    std::shared_ptr<boardwright::Document> document = this->document();
+    if (!document) {
         return;
     }
+    const designdata::AsciiDesign& board = document->board;
     boardwright::Selection selection;
-    for (const QTreeWidget* table : {components_, nets_, pins_}) {
-        for (const QString& key : selectedKeys(table)) {
-            const QStringList parts = splitKey(key);
-            if (std::vector<std::string>* names = selection.of(parts.value(0).toInt())) {
-                names->push_back(parts.value(1).toStdString());
-            }
+    for (int row : selectedRows(components_)) {
+        if (row < static_cast<int>(board.components.size())) {
+            selection.components.push_back(board.components[row].refdes);
         }
     }
+    for (int row : selectedRows(nets_)) {
+        if (row < static_cast<int>(board.nets.size())) {
+            selection.nets.push_back(board.nets[row].name);
+        }
+    }
+    for (int row : selectedRows(pins_)) {
+        QString name = pinText(row, 0);
+        if (!name.isEmpty()) {
+            selection.pins.push_back(name.toStdString());
+        }
+    }
+    pickedHere_ = true;
+    // The board's SelectionChange brings the window's look.
     application->userSelect(selection);
-    refresh();
 }
 
 void LayoutToolWindow::place(bool on) {
     boardwright::Application* application = host_.running();
-    std::shared_ptr<boardwright::Document> document =
-        application && !application->gone ? application->activeDocument() : nullptr;
+    std::shared_ptr<boardwright::Document> document = this->document();
     if (!document) {
         return;
     }
+    std::vector<std::string> picked;
+    for (int row : selectedRows(components_)) {
+        if (row < static_cast<int>(document->board.components.size())) {
+            picked.push_back(document->board.components[row].refdes);
+        }
+    }
+    int slot = 0;
+    for (const designdata::Placement& p : document->board.placements) {
+        slot += p.placed ? 1 : 0;
+    }
     designdata::Result<void> refused;
-    for (const QString& key : selectedKeys(components_)) {
-        std::string refdes = splitKey(key).value(1).toStdString();
+    for (const std::string& refdes : picked) {
         const designdata::Placement* now = designdata::findPlacement(document->board, refdes);
         bool placed = now && now->placed;
         if (on && !placed) {
-            int slot = 0;
-            for (const designdata::Placement& p : document->board.placements) {
-                slot += p.placed ? 1 : 0;
-            }
             refused =
                 application->placeComponent(*document, refdes, kFirstSlotX + kSlotPitch * slot,
                                             kSlotY, designdata::Side::Top, 0);
+            slot += refused ? 1 : 0;
         } else if (!on && placed) {
             refused = application->unplaceComponent(*document, refdes);
         }

@@ -174,7 +174,7 @@ bool createWorkspace(const std::string& folder, const NewWorkspace& what, std::s
     if (!writeProgram(p.schematicProgram, "viewdraw") ||
         !writeProgram(p.layoutProgram, "boardwright") ||
         !writeText(p.layoutConfiguration, layoutConfigurationText(), error) ||
-        !writeText(p.lock, "", error)) {
+        !writeText(p.lock, "", error) || !writeBusActivationFiles(p, error)) {
         return false;
     }
     // A design comes with an empty board of its name, for forward annotation to fill.
@@ -231,6 +231,75 @@ bool writeToolLauncher(const std::string& launcher, const std::string& program,
     }
     ::chmod(launcher.c_str(), 0755);
     return true;
+}
+
+namespace {
+
+// `text` as it may stand in an XML file's text.
+std::string xmlText(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// Writes `text` to `path` unless it says that already.
+bool writeTextIfChanged(const std::string& path, const std::string& text, std::string* error) {
+    if (std::string present; platform::readFile(path, present) && present == text) {
+        return true;
+    }
+    return writeText(path, text, error);
+}
+
+}  // namespace
+
+bool writeBusActivationFiles(const WorkspacePaths& paths, std::string* error) {
+    std::string ignored;
+    error = error ? error : &ignored;
+    const std::string folder = platform::joinPath(paths.root, "dbus-1");
+    const std::string services = platform::joinPath(folder, "services");
+    const std::string scope = automation_bus::scopeOf(paths.root);
+    struct Tool {
+        automation::Guid clsid;
+        const std::string& launcher;
+    } tools[] = {{viewdraw::kClassId, paths.schematicProgram},
+                 {boardwright::kClassId, paths.layoutProgram}};
+    for (const Tool& tool : tools) {
+        const std::string name = automation_bus::busNameFor(tool.clsid, scope);
+        // The bus reads Exec as a shell would, so the launcher's path is quoted the same way.
+        std::string quoted;
+        for (char c : tool.launcher) {
+            if (c == '"' || c == '\\' || c == '$' || c == '`') {
+                quoted += '\\';
+            }
+            quoted += c;
+        }
+        const std::string text = "# Written each time the workspace is opened with its tools on "
+                                 "the session bus.\n"
+                                 "[D-BUS Service]\n"
+                                 "Name=" + name + "\n"
+                                 "Exec=\"" + quoted + "\" --no-window --open\n";
+        if (!writeTextIfChanged(platform::joinPath(services, name + ".service"), text, error)) {
+            return false;
+        }
+    }
+    const std::string config =
+        "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+        // (An XML comment may not hold two dashes in a row, so the command is not spelt out.)
+        "<!-- A session bus that starts this workspace's tools when a client calls them:\n"
+        "     give this file to dbus-run-session as its configuration file. -->\n"
+        "<busconfig>\n"
+        "  <include>/usr/share/dbus-1/session.conf</include>\n"
+        "  <servicedir>" + xmlText(services) + "</servicedir>\n"
+        "</busconfig>\n";
+    return writeTextIfChanged(platform::joinPath(folder, "session.conf"), config, error);
 }
 
 Workspace::~Workspace() {
@@ -307,6 +376,10 @@ bool Workspace::open(const std::string& folder, std::string* error, Hosting host
     if (hosting == Hosting::Bus) {
         if (std::string why = startToolPrograms(p, description, toolWindows); !why.empty()) {
             return refuse(why);
+        }
+        // Only a workspace that opened: one refused is left as it was found.
+        if (std::string why; !writeBusActivationFiles(p, &why)) {
+            return refuse("cannot write the workspace's bus activation files: " + why);
         }
         return true;
     }

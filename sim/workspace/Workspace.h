@@ -74,6 +74,16 @@ void forEachWorkspaceVariable(const WorkspacePaths& paths,
 // written.
 bool writeToolLauncher(const std::string& launcher, const std::string& program, std::string* error);
 
+// Makes the workspace's tools startable by the session bus itself (bus activation), so that a
+// client that knows only their bus names reaches them: a service file per tool in
+// dbus-1/services/ that starts its launcher without a window, and dbus-1/session.conf, the
+// standard session bus configuration with that folder added:
+//   dbus-run-session --config-file=WORKSPACE/dbus-1/session.conf -- PROGRAM
+// Written when the workspace is made; the names are those of the workspace's scope, made from
+// its folder, so opening it with its tools on the bus writes them again when it has moved.
+// False, with the reason, when one cannot be written.
+bool writeBusActivationFiles(const WorkspacePaths& paths, std::string* error);
+
 // How a workspace's tools run: inside the program that opens it (tests), or as programs of
 // their own reached across the session bus (Quorvane, qvflow).
 enum class Hosting { InProcess, Bus };

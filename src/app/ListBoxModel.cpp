@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <numeric>
 
 #include "platform/Profile.h"
 
@@ -35,6 +36,32 @@ int ListBoxModel::add(std::string line) {
         ++*caret_;
     }
     return index;
+}
+
+void ListBoxModel::assign(std::vector<std::string> lines) {
+    // Each line lowered once, rather than in every comparison; compared byte by byte as
+    // unsigned, the lowered lines sort as lessIgnoringCase sorts them. Stable: equal lines
+    // keep their order, as add() keeps it.
+    std::vector<std::string> keys;
+    keys.reserve(lines.size());
+    for (const std::string& line : lines) {
+        std::string key = line;
+        for (char& c : key) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        keys.push_back(std::move(key));
+    }
+    std::vector<size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    lines_.clear();
+    lines_.reserve(lines.size());
+    for (size_t i : order) {
+        lines_.push_back(std::move(lines[i]));
+    }
+    selected_.assign(lines_.size(), false);
+    caret_.reset();
 }
 
 int ListBoxModel::append(std::string line) {

@@ -19,6 +19,9 @@ class ListBoxModel {
     // Puts the line after the others, for a list whose owner sets the order; returns its
     // index.
     int append(std::string line);
+    // Replaces the lines and empties the selection: each line at its sorted place, the order
+    // adding them one by one gives, in one sort rather than an insertion a line.
+    void assign(std::vector<std::string> lines);
 
     int count() const { return static_cast<int>(lines_.size()); }
     const std::string& line(int index) const { return lines_[index]; }

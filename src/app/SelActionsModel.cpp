@@ -18,12 +18,6 @@ using automation::callMethod;
 using automation::Dispatch;
 using automation::Ptr;
 
-void fill(ListBoxModel& list, const std::vector<std::string>& lines) {
-    list.clear();
-    for (const std::string& line : lines) {
-        list.add(line);
-    }
-}
 
 // A list line: "<prefix> <name>", for a schematic net maybe " (Sheet <n>)" after it.
 struct ListLine {
@@ -157,12 +151,12 @@ void SelActionsModel::onViewDrawSelectionChange() {
 }
 
 void SelActionsModel::showSchematicLines(const std::vector<std::string>& lines) {
-    fill(viewDrawSelections, lines);
+    viewDrawSelections.assign(lines);
     app_.notifyModelChanged();
 }
 
 void SelActionsModel::showLayoutLines(const std::vector<std::string>& lines) {
-    fill(boardwrightSelections, lines);
+    boardwrightSelections.assign(lines);
     app_.notifyModelChanged();
 }
 

@@ -51,6 +51,10 @@ std::string busNameFor(const automation::Guid& clsid) {
     return kBusNamePrefix + hexOf(clsid) + scopeSuffix();
 }
 
+std::string busNameFor(const automation::Guid& clsid, std::string_view scope) {
+    return kBusNamePrefix + hexOf(clsid) + (scope.empty() ? "" : ".S" + std::string(scope));
+}
+
 std::optional<automation::Guid> classOfBusName(std::string_view name) {
     std::string_view prefix = kBusNamePrefix;
     std::string suffix = scopeSuffix();

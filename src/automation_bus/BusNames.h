@@ -31,6 +31,8 @@ std::string scopeOf(std::string_view text);
 
 // The bus name of the running server of a class, in the scope in force.
 std::string busNameFor(const automation::Guid& clsid);
+// The same in scope `scope` (empty: none).
+std::string busNameFor(const automation::Guid& clsid, std::string_view scope);
 // The class whose server holds `name`, when it is one of ours in the scope in force.
 std::optional<automation::Guid> classOfBusName(std::string_view name);
 

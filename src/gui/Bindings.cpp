@@ -6,10 +6,29 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <vector>
 
 #include "app/ListBoxModel.h"
 
 namespace qv::gui {
+namespace {
+
+// Which lines of the list box are selected, read from the selection's ranges at once (asking
+// line by line walks the whole selection for each).
+std::vector<bool> selectedLines(const QListWidget* list) {
+    std::vector<bool> selected(static_cast<size_t>(list->count()), false);
+    const QItemSelection selection = list->selectionModel()->selection();
+    for (const QItemSelectionRange& range : selection) {
+        for (int row = std::max(range.top(), 0); row <= range.bottom() && row < list->count();
+             ++row) {
+            selected[static_cast<size_t>(row)] = true;
+        }
+    }
+    return selected;
+}
+
+}  // namespace
 
 QString qs(const std::string& text) {
     return QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
@@ -58,20 +77,43 @@ void showList(QListWidget* list, const app::ListBoxModel& model) {
         same = list->item(i)->text() == qs(model.line(i));
     }
     if (!same) {
+        // All the lines in one insertion, not a row at a time.
         list->clear();
+        QStringList texts;
+        texts.reserve(model.count());
         for (const std::string& line : model.lines()) {
-            auto* item = new QListWidgetItem(qs(line), list);
-            if (line.empty()) {
+            texts << qs(line);
+        }
+        list->addItems(texts);
+        for (int i = 0; i < model.count(); ++i) {
+            if (model.line(i).empty()) {
                 // A spacer that keeps two lists line by line: nothing to pick.
-                item->setFlags(Qt::NoItemFlags);
+                list->item(i)->setFlags(Qt::NoItemFlags);
             }
         }
     }
-    for (int i = 0; i < model.count(); ++i) {
-        QListWidgetItem* item = list->item(i);
-        if (item->isSelected() != model.selected(i)) {
-            item->setSelected(model.selected(i));
+    // The selection set in one change, runs of neighbouring lines as one range each, and only
+    // when it differs: a line at a time costs a walk of the selection for every line.
+    std::vector<bool> shown = selectedLines(list);
+    bool differs = false;
+    for (int i = 0; !differs && i < model.count(); ++i) {
+        differs = shown[i] != model.selected(i);
+    }
+    if (differs) {
+        QItemSelection want;
+        for (int i = 0; i < model.count();) {
+            if (!model.selected(i)) {
+                ++i;
+                continue;
+            }
+            int last = i;
+            while (last + 1 < model.count() && model.selected(last + 1)) {
+                ++last;
+            }
+            want.select(list->model()->index(i, 0), list->model()->index(last, 0));
+            i = last + 1;
         }
+        list->selectionModel()->select(want, QItemSelectionModel::ClearAndSelect);
     }
     int caret = model.caret().value_or(-1);
     if (caret >= model.count()) {
@@ -90,8 +132,9 @@ void readList(const QListWidget* list, app::ListBoxModel& model) {
     if (list->count() != model.count()) {
         return;  // the lines are being replaced; nothing the user picked is left to read
     }
+    std::vector<bool> selected = selectedLines(list);
     for (int i = 0; i < model.count(); ++i) {
-        model.setSelected(i, list->item(i)->isSelected());
+        model.setSelected(i, selected[i]);
     }
     int caret = list->currentRow();
     model.setCaret(caret < 0 ? std::nullopt : std::optional<int>(caret));

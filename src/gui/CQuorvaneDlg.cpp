@@ -148,8 +148,13 @@ CQuorvaneDlg::CQuorvaneDlg(app::CQuorvaneApp& app, app::SheetModel& sheet, QWidg
 
     previousStatusListener_ = shell::SetStatusListener([this](const std::string& text) {
         showStatus(text);
-        // Long operations hold the event loop: the text is painted now or not at all.
-        statusLine_->repaint();
+        // Long operations hold the event loop: the text is painted now or not at all. One that
+        // reports each of thousands of items has it painted at most every 40 ms; the last text
+        // is painted when the loop comes round.
+        if (!statusPainted_.isValid() || statusPainted_.hasExpired(40)) {
+            statusLine_->repaint();
+            statusPainted_.start();
+        }
     });
 }
 

@@ -5,6 +5,7 @@
 // front end's MainWindow: the sheet model says what it shows, and it shows it.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <array>
 #include <functional>
 
@@ -83,6 +84,7 @@ class CQuorvaneDlg : public QDialog, public app::MainWindow {
     QString status_;
     QLabel* connectionLine_;
     QLabel* statusLine_;
+    QElapsedTimer statusPainted_;  // since the status line was last painted at once
     QTabWidget* tabs_;
     QPushButton* close_;
     QPushButton* help_;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "automation/AutomationError.h"
 #include "automation/ConnectionPoint.h"
 #include "automation/Runtime.h"
 #include "crossprobe/CrossTable.h"
@@ -48,7 +49,11 @@ VDClient::~VDClient() {
     // A client destroyed while connected still owns its reference and its advice; the editor
     // outlives us and must not keep either.
     if (app_.attached()) {
-        setEventSink(app_.dispatch(), false);
+        try {
+            setEventSink(app_.dispatch(), false);
+        } catch (const automation::AutomationError&) {
+            // The editor went away (its program ended): there is no advice left to take back.
+        }
         app_.release();
     }
     // The editor may still hold the sink; it must not call back into a client that is gone.

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "automation/DispatchDriver.h"
 #include "automation/Ptr.h"
@@ -98,9 +99,11 @@ class VDClient {
     void takeDocument(const automation::Ptr<automation::Dispatch>& document);
     // Checks `path` against the project folder for the name builders.
     void checkProjectPath(std::string_view path);
+    // `types`: the type of each item of `selection`, in its order.
     void appendNets(const automation::Ptr<automation::Dispatch>& view,
-                    const automation::Ptr<automation::Dispatch>& selection, int32_t count,
-                    int32_t sheet, crossprobe::SelectionList& list);
+                    const automation::Ptr<automation::Dispatch>& selection,
+                    const std::vector<int32_t>& types, int32_t sheet,
+                    crossprobe::SelectionList& list);
 
     SchematicHost& host_;
     automation::DispatchDriver app_;

@@ -2,7 +2,9 @@
 // counterparts of layout objects, clearing, and listing a selection on the Selection Actions
 // page.
 
+#include <algorithm>
 #include <cstdio>
+#include <unordered_set>
 
 #include "crossprobe/CrossTable.h"
 #include "platform/Assert.h"
@@ -93,15 +95,25 @@ int VDClient::getSelection(SelectionList& list) {
         sheet = getProperty(shown, vd::kSheetNumber).asLong();
     }
 
-    appendNets(view, selection, count, sheet, list);
+    // Each item's type, asked once: an item is fetched only by the walk that lists its kind,
+    // which saves the editor in another process a round trip or two an item.
+    std::vector<int32_t> types;
+    types.reserve(static_cast<size_t>(std::max(count, 0)));
+    for (int32_t i = 1; i <= count; ++i) {
+        types.push_back(callMethod(selection, vd::kSelType, i).asLong());
+    }
+    appendNets(view, selection, types, sheet, list);
 
     // Components and pins, in selection order; they are not checked for duplicates.
     for (int32_t i = 1; i <= count; ++i) {
+        int32_t type = types[i - 1];
+        if (type != vd::kTypeComponent && type != vd::kTypePin) {
+            continue;
+        }
         Ptr<Dispatch> object = callMethod(selection, vd::kCollItem, i).asObject();
         if (!object) {
             continue;
         }
-        int32_t type = callMethod(selection, vd::kSelType, i).asLong();
         SelectionItem item;
         item.schematicType = type;
         item.sheet = sheet;
@@ -127,12 +139,22 @@ int VDClient::getSelection(SelectionList& list) {
 
 // The selected nets, each once. Finding a net's name may select it by its label, so the
 // editor's Select events meanwhile are the program's own.
-void VDClient::appendNets(const Ptr<Dispatch>& view, const Ptr<Dispatch>& selection, int32_t count,
-                          int32_t sheet, SelectionList& list) {
+void VDClient::appendNets(const Ptr<Dispatch>& view, const Ptr<Dispatch>& selection,
+                          const std::vector<int32_t>& types, int32_t sheet, SelectionList& list) {
     SelectingSchematic selecting(host_);
-    for (int32_t i = 1; i <= count; ++i) {
-        Ptr<Dispatch> object = callMethod(selection, vd::kCollItem, i).asObject();
-        if (!object || callMethod(selection, vd::kSelType, i).asLong() != vd::kTypeNet) {
+    std::unordered_set<std::string> listed;  // the names of the nets in `list`
+    for (const SelectionItem& item : list) {
+        if (item.schematicType == vd::kTypeNet) {
+            listed.insert(item.name);
+        }
+    }
+    for (size_t i = 0; i < types.size(); ++i) {
+        if (types[i] != vd::kTypeNet) {
+            continue;
+        }
+        Ptr<Dispatch> object =
+            callMethod(selection, vd::kCollItem, static_cast<int32_t>(i + 1)).asObject();
+        if (!object) {
             continue;
         }
         SelectionItem item;
@@ -148,7 +170,7 @@ void VDClient::appendNets(const Ptr<Dispatch>& view, const Ptr<Dispatch>& select
             automation::putProperty(object, vd::kNetFlag22, false);
             item.resolved = 0;
         }
-        if (!item.name.empty() && !list.find(vd::kTypeNet, item.name)) {
+        if (!item.name.empty() && listed.insert(item.name).second) {
             list.append(std::move(item));
         }
     }

@@ -36,6 +36,7 @@ void PrintTo(const FailureCase& c, std::ostream* out) {
 class CommandFailureTest : public SheetWindowTest,
                            public ::testing::WithParamInterface<FailureCase> {
   public:
+    using SheetWindowTest::app;
     using SheetWindowTest::click;
     using SheetWindowTest::connectBoth;
     using SheetWindowTest::documents;
@@ -46,7 +47,6 @@ class CommandFailureTest : public SheetWindowTest,
     using SheetWindowTest::schematicWindow;
     using SheetWindowTest::showPage;
     using SheetWindowTest::world;
-    using SheetWindowTest::app;
 
     // Both tools connected, with a target library and a configuration file, so that every
     // command is offered; the options dialogs are confirmed as they come.
@@ -107,7 +107,7 @@ const FailureCase kCases[] = {
          t.connectBoth();
          t.showPage(Page::ComponentPlacement);
          t.layoutWindow.refresh();
-         pickRow(child<QTreeWidget>(&t.layoutWindow, "components"), "R1");
+         pickRow(child<QTreeView>(&t.layoutWindow, "components"), "R1");
          settle();
          // R1 is placed; the page's rebuild on the event calls into the application, which
          // has gone by then.
@@ -120,7 +120,7 @@ const FailureCase kCases[] = {
          t.connectBoth();
          t.layout->gone = true;
          t.schematicWindow.refresh();
-         pickRow(child<QTreeWidget>(&t.schematicWindow, "components"), "$1I2");
+         pickRow(child<QTreeView>(&t.schematicWindow, "components"), "$1I2");
          settle();
      },
      gone()},

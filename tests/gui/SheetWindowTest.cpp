@@ -193,7 +193,7 @@ TEST_F(SheetWindowTest, TheStatusLineFollowsTheLatestEvent) {
     connectBoth();
     auto* status = child<QLabel>(&window, "statusLine");
     layoutWindow.refresh();
-    pickRow(child<QTreeWidget>(&layoutWindow, "components"), "R1");
+    pickRow(child<QTreeView>(&layoutWindow, "components"), "R1");
     settle();
     EXPECT_EQ(shell::StatusText(),
               "Boardwright selection received: 1 component(s), 0 net(s), 0 pin(s).");
@@ -202,7 +202,7 @@ TEST_F(SheetWindowTest, TheStatusLineFollowsTheLatestEvent) {
     // Picked in the schematic editor (and not passed on to the board): the line is cleared.
     app.passSelectionSchematicToLayout = 0;
     schematicWindow.refresh();
-    pickRow(child<QTreeWidget>(&schematicWindow, "components"), "$1I1");
+    pickRow(child<QTreeView>(&schematicWindow, "components"), "$1I1");
     settle();
     EXPECT_EQ(shell::StatusText(), "");
     EXPECT_EQ(status->text(), QString());
@@ -237,17 +237,15 @@ TEST_F(SheetWindowTest, ASelectionInAToolWindowIsListedAndMarkedBothWays) {
     // U1 picked in the layout application's window: both of its gates are selected in the
     // schematic editor, and both tools' selections are listed.
     layoutWindow.refresh();
-    pickRow(child<QTreeWidget>(&layoutWindow, "components"), "U1");
+    pickRow(child<QTreeView>(&layoutWindow, "components"), "U1");
     settle();
     EXPECT_EQ(layout->activeDocument()->selection.components, (std::vector<std::string>{"U1"}));
     EXPECT_EQ(lines(boardwright), (std::vector<std::string>{"Comp: U1"}));
     EXPECT_EQ(lines(viewDraw), (std::vector<std::string>{"Comp: $1I1", "Comp: $2I1"}));
     // The schematic editor's window shows its selection.
     schematicWindow.refresh();
-    QList<QTreeWidgetItem*> marked =
-        child<QTreeWidget>(&schematicWindow, "components")->selectedItems();
-    ASSERT_EQ(marked.size(), 1);
-    EXPECT_EQ(marked[0]->text(1), QStringLiteral("U1"));
+    EXPECT_EQ(selectedTexts(child<QTreeView>(&schematicWindow, "components"), 1),
+              (std::vector<std::string>{"U1"}));
 
     // A layout line picked in the page marks its schematic lines...
     clickLine(boardwright, 0);
@@ -299,7 +297,7 @@ TEST_F(SheetWindowTest, PlacementListsFollowTheBoardAndSelectInTheSchematic) {
 
     // R1 placed in the layout application's window: the page lists it at once.
     layoutWindow.refresh();
-    pickRow(child<QTreeWidget>(&layoutWindow, "components"), "R1");
+    pickRow(child<QTreeView>(&layoutWindow, "components"), "R1");
     click(child<QPushButton>(&layoutWindow, "place"));
     EXPECT_EQ(lines(boardwright), (std::vector<std::string>{"R1", "U1", ""}));
     EXPECT_EQ(lines(viewDraw), (std::vector<std::string>{"$1I2", "$1I1", "$2I1"}));

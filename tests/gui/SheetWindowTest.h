@@ -11,7 +11,8 @@
 #include <QListWidget>
 #include <QTabWidget>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -75,17 +76,30 @@ inline void clickLine(QListWidget* list, int row,
 }
 
 // Selects the row of a tool window's table whose first column reads `text`, as a click would.
-inline void pickRow(QTreeWidget* table, const std::string& text,
+inline void pickRow(QTreeView* table, const std::string& text,
                     Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    for (int i = 0; i < table->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = table->topLevelItem(i);
-        if (item->text(0) == qs(text)) {
-            QRect rect = table->visualItemRect(item);
+    const QAbstractItemModel* model = table->model();
+    for (int i = 0; i < model->rowCount(); ++i) {
+        QModelIndex index = model->index(i, 0);
+        if (index.data().toString() == qs(text)) {
+            table->scrollTo(index);
+            QRect rect = table->visualRect(index);
             QTest::mouseClick(table->viewport(), Qt::LeftButton, modifiers, rect.center());
             return;
         }
     }
     ADD_FAILURE() << "no row " << text;
+}
+
+// The texts in `column` of the rows selected in a tool window's table, top to bottom.
+inline std::vector<std::string> selectedTexts(const QTreeView* table, int column = 0) {
+    QModelIndexList rows = table->selectionModel()->selectedRows(column);
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::string> out;
+    for (const QModelIndex& index : rows) {
+        out.push_back(local8(index.data().toString()));
+    }
+    return out;
 }
 
 class SheetWindowTest : public ::testing::Test {

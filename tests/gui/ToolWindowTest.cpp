@@ -4,7 +4,9 @@
 // window when it is started again.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -32,7 +34,7 @@ class ToolWindowTest : public SheetWindowTest {
     // Places a component from the window, as the user would.
     void placeFromTheWindow(const char* refdes) {
         layoutWindow.refresh();
-        pickRow(child<QTreeWidget>(&layoutWindow, "components"), refdes);
+        pickRow(child<QTreeView>(&layoutWindow, "components"), refdes);
         click(child<QPushButton>(&layoutWindow, "place"));
         ASSERT_TRUE(layout->activeDocument()->modified);
     }
@@ -72,20 +74,20 @@ TEST_F(ToolWindowTest, ARowClickedReplacesTheSelectionAndCtrlAdds) {
         << local8(schematicWindow.windowTitle());
     EXPECT_GT(schematicWindow.windowTitle().size(), 23);
 
-    auto* components = child<QTreeWidget>(&layoutWindow, "components");
-    auto* nets = child<QTreeWidget>(&layoutWindow, "nets");
+    auto* components = child<QTreeView>(&layoutWindow, "components");
+    auto* nets = child<QTreeView>(&layoutWindow, "nets");
     pickRow(components, "U1");
     pickRow(nets, "CLK");
     const boardwright::Selection& board = layout->activeDocument()->selection;
     EXPECT_TRUE(board.components.empty());
     EXPECT_EQ(board.nets, (std::vector<std::string>{"CLK"}));
-    EXPECT_TRUE(components->selectedItems().isEmpty());
+    EXPECT_TRUE(selectedTexts(components).empty());
     pickRow(components, "R1", Qt::ControlModifier);
     EXPECT_EQ(board.components, (std::vector<std::string>{"R1"}));
     EXPECT_EQ(board.nets, (std::vector<std::string>{"CLK"}));
 
-    auto* instances = child<QTreeWidget>(&schematicWindow, "components");
-    auto* schematicNets = child<QTreeWidget>(&schematicWindow, "nets");
+    auto* instances = child<QTreeView>(&schematicWindow, "components");
+    auto* schematicNets = child<QTreeView>(&schematicWindow, "nets");
     pickRow(instances, "$1I1");
     pickRow(schematicNets, "CLK");
     auto types = [this] {
@@ -102,6 +104,69 @@ TEST_F(ToolWindowTest, ARowClickedReplacesTheSelectionAndCtrlAdds) {
     std::vector<int> expected{viewdraw::kTypeNet, viewdraw::kTypeComponent};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(both, expected);
+}
+
+// The windows read their tool when it tells of a change, once for a whole burst of changes,
+// as soon as the event loop is free; a window on an idle tool reads nothing.
+TEST_F(ToolWindowTest, AChangeInAToolShowsOnceAndAnIdleWindowReadsNothing) {
+    settle();
+    const int layoutBefore = layoutWindow.refreshes();
+    const int schematicBefore = schematicWindow.refreshes();
+    layout->userSelect(boardwright::kKindComponent, {"R1"});
+    layout->userSelect(boardwright::kKindComponent, {"U1"}, true);
+    layout->userSelect(boardwright::kKindNet, {"CLK"}, true);
+    editor->userSelect({{viewdraw::kTypeComponent, "$1I2", "", "", 0}});
+    EXPECT_EQ(layoutWindow.refreshes(), layoutBefore);
+    settle();
+    EXPECT_EQ(layoutWindow.refreshes(), layoutBefore + 1);
+    EXPECT_EQ(schematicWindow.refreshes(), schematicBefore + 1);
+    EXPECT_EQ(selectedTexts(child<QTreeView>(&layoutWindow, "components")),
+              (std::vector<std::string>{"U1", "R1"}));
+    EXPECT_EQ(selectedTexts(child<QTreeView>(&layoutWindow, "nets")),
+              (std::vector<std::string>{"CLK"}));
+    EXPECT_EQ(selectedTexts(child<QTreeView>(&schematicWindow, "components")),
+              (std::vector<std::string>{"$1I2"}));
+
+    QTest::qWait(600);
+    EXPECT_EQ(layoutWindow.refreshes(), layoutBefore + 1);
+    EXPECT_EQ(schematicWindow.refreshes(), schematicBefore + 1);
+}
+
+// A selection made over several sheets at once (a cross-probe) leaves the editor on the sheet
+// it selected on last; its window shows the sheet of the first object selected instead,
+// scrolled to that object's row.
+TEST_F(ToolWindowTest, AfterASelectionOverSheetsTheFirstSelectedRowIsInView) {
+    std::string sheet1 = qv::test::kTopSheet1;
+    std::string more;
+    for (int i = 3; i <= 82; ++i) {
+        const std::string n = std::to_string(i);
+        more += "INSTANCE $1I" + n + " R" + n + " RES0805 -\n  PIN 1 1\n  PIN 2 2\nEND\n";
+    }
+    sheet1.insert(sheet1.find("NET CLK"), more);
+    qv::test::writeFile(world.project + "/SCH/top.1", sheet1);
+    editor->closeDocument(editor->activeDocument());
+    ASSERT_TRUE(editor->openDesign(world.project, "top")) << editor->lastError;
+    settle();
+    auto* components = child<QTreeView>(&schematicWindow, "components");
+    ASSERT_EQ(components->model()->rowCount(), 82);
+
+    ASSERT_TRUE(editor->searchAndSelect("top", viewdraw::kTypeComponent, "$1I75", "", 1));
+    ASSERT_TRUE(editor->searchAndSelect("top", viewdraw::kTypeComponent, "$2I1", "", 2));
+    ASSERT_EQ(editor->activeView()->sheet, 2);
+    settle();
+    EXPECT_EQ(editor->activeView()->sheet, 1);
+    EXPECT_EQ(child<QComboBox>(&schematicWindow, "sheets")->currentText(),
+              QStringLiteral("Sheet 1"));
+    ASSERT_EQ(selectedTexts(components), (std::vector<std::string>{"$1I75"}));
+    const QModelIndex row = components->selectionModel()->selectedRows().value(0);
+    EXPECT_TRUE(components->viewport()->rect().contains(components->visualRect(row)));
+
+    // A row the user picks in the window stays where it is.
+    const int scrolled = components->verticalScrollBar()->value();
+    pickRow(components, "$1I76", Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(components->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(editor->activeView()->sheet, 1);
 }
 
 struct CloseCase {

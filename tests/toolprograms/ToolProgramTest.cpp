@@ -69,8 +69,8 @@ class Background {
     pid_t pid_ = -1;
 };
 
-// gdbus, as a user's shell finds it.
-std::string gdbus() {
+// A program as a user's shell finds it.
+std::string onPath(const std::string& program) {
     const char* path = std::getenv("PATH");
     std::string folders = path ? path : "/usr/bin";
     size_t start = 0;
@@ -78,7 +78,7 @@ std::string gdbus() {
         size_t end = folders.find(':', start);
         std::string candidate =
             folders.substr(start, end == std::string::npos ? std::string::npos : end - start) +
-            "/gdbus";
+            "/" + program;
         if (::access(candidate.c_str(), X_OK) == 0) {
             return candidate;
         }
@@ -87,7 +87,22 @@ std::string gdbus() {
         }
         start = end + 1;
     }
-    return "/usr/bin/gdbus";
+    return "/usr/bin/" + program;
+}
+
+std::string gdbus() {
+    return onPath("gdbus");
+}
+
+// Whether a process whose command line mentions `text` runs.
+bool processMentioning(const std::string& text) {
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        std::string cmdline = readFile(entry.path().string() + "/cmdline");
+        if (cmdline.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Waits, serving the bus, until `done` holds or 10 s have passed.
@@ -341,6 +356,39 @@ TEST_F(SchematicProgram, WithoutAWindowItEndsWithTheProgramThatStartedIt) {
     ASSERT_TRUE(waitForStart());
     starter.signal(SIGKILL);
     EXPECT_TRUE(waitForEnd());
+}
+
+// A bus started with the workspace's configuration starts the tool itself when a client that
+// knows only its name calls it, and the tool ends with that bus; a workspace moved elsewhere has
+// its files made anew when it is next opened.
+TEST(ToolActivation, ABusWithTheWorkspacesConfigurationStartsTheToolForAClient) {
+    TempDir dir;
+    ToolRun init = runTool(builtProgram("qvflow"), {"--workspace", dir.file("made"), "init",
+                                                    "--project", QV_EXAMPLES_DIR "/logic-board"});
+    ASSERT_EQ(init.exitCode, 0) << init.err;
+    const std::string workspace = workspace::WorkspacePaths(dir.file("moved")).root;
+    std::filesystem::rename(dir.file("made"), workspace);
+    ToolRun compare = runTool(builtProgram("qvflow"), {"--workspace", workspace, "compare"});
+    ASSERT_EQ(compare.exitCode, 3) << compare.err;
+    const std::string name =
+        automation_bus::busNameFor(bw::kClassId, automation_bus::scopeOf(workspace));
+    EXPECT_NE(readFile(workspace + "/dbus-1/services/" + name + ".service").find(
+                  workspace + "/boardwright/boardwright"),
+              std::string::npos);
+
+    ToolRun version = runTool(
+        onPath("dbus-run-session"),
+        {"--config-file=" + workspace + "/dbus-1/session.conf", "--", gdbus(), "call", "--session",
+         "--dest", name, "--object-path", "/org/quorvane/app", "--method",
+         "org.freedesktop.DBus.Properties.Get", "org.quorvane.Boardwright1", "Version"});
+    EXPECT_EQ(version.out, "(<'3.2'>,)\n") << version.err;
+    // The bus is gone with the command it ran; so is the tool it started.
+    const std::string toolArguments = std::string("--workspace\0", 12) + workspace;
+    auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (processMentioning(toolArguments) && Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_FALSE(processMentioning(toolArguments));
 }
 
 }  // namespace
