@@ -103,17 +103,8 @@ bool needsQuotes(std::string_view word) {
 }
 
 std::string quoteWord(std::string_view word) {
-    if (!needsQuotes(word)) {
-        return std::string(word);
-    }
-    std::string out = "\"";
-    for (char c : word) {
-        out += c;
-        if (c == '"') {
-            out += '"';
-        }
-    }
-    out += '"';
+    std::string out;
+    appendWord(out, word);
     return out;
 }
 
