@@ -23,7 +23,7 @@ inline uint64_t hashName(std::string_view name, uint64_t h = 1469598103934665603
 // A key of two names, such as a component and one of its pins.
 using NamePair = std::pair<std::string_view, std::string_view>;
 
-struct NameHash {
+struct NameTextHash {
     uint64_t operator()(std::string_view name) const { return hashName(name); }
 };
 
@@ -125,7 +125,7 @@ class FlatMap {
 };
 
 template <typename Value>
-using NameMap = FlatMap<std::string_view, Value, NameHash>;
+using NameMap = FlatMap<std::string_view, Value, NameTextHash>;
 template <typename Value>
 using NamePairMap = FlatMap<NamePair, Value, NamePairHash>;
 
@@ -140,7 +140,7 @@ class NameSet {
 
   private:
     struct Nothing {};
-    FlatMap<std::string_view, Nothing, NameHash> map_;
+    FlatMap<std::string_view, Nothing, NameTextHash> map_;
 };
 
 // Names met so far, most often a handful (the pins of one gate, the attributes of one
