@@ -1,12 +1,20 @@
 // Forward annotation benchmark: qvflow's forward annotation (Create PCB with library parts) of a
 // generated design, timed as a whole process on a fresh workspace each run, against the floor
 // of copying once the three files that pass between the tools (the ASCII design, the part
-// types file and the cross reference file), copied by `cp` as a whole process too.
+// types file and the cross reference file), copied by `cp` as a whole process too. Each size
+// of design is measured against its own floor, one size after the other in one run.
 //
-//   bench/run.sh forward [--components N] [--part-types N] [--sheets N] [--runs N] [--keep]
+//   bench/run.sh forward [--components N[,N...]] [--part-types N] [--sheets N] [--runs N]
+//                        [--in-process] [--keep]
 //
-// Prints the median and fastest run of each, their ratio (target: at most 20), the processor
-// time, and the peak memory of the largest process of a run.
+// qvflow reaches the simulated tools as programs of their own on the session bus (run.sh
+// gives the benchmark a bus of its own where there is none); with --in-process it hosts them
+// inside itself. Either way the run's processor time and peak memory include the tools', as
+// qvflow waits for the tools it started.
+//
+// Prints for each size the median and fastest run of each, their ratio (targets: at most 20 at
+// 2,000 components, at most 40 at 20,000), the processor time, and the peak memory of the
+// largest process of a run (target at 20,000: under 100 MiB).
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -90,37 +98,47 @@ int number(int argc, char** argv, int& i) {
     return std::atoi(argv[++i]);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    qv::bench::DesignShape shape;
-    int runs = 5;
-    bool keep = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--components") {
-            shape.components = number(argc, argv, i);
-        } else if (a == "--part-types") {
-            shape.partTypes = number(argc, argv, i);
-        } else if (a == "--sheets") {
-            shape.sheets = number(argc, argv, i);
-        } else if (a == "--runs") {
-            runs = std::max(1, number(argc, argv, i));
-        } else if (a == "--keep") {
-            keep = true;
-        } else {
-            std::cerr << "usage: bench_forward [--components N] [--part-types N] [--sheets N] "
-                         "[--runs N] [--keep]\n";
-            return 2;
-        }
+// "2000,20000": the sizes in the order given.
+std::vector<int> numbers(int argc, char** argv, int& i) {
+    if (i + 1 >= argc) {
+        std::cerr << "bench_forward: " << argv[i] << " needs numbers\n";
+        std::exit(2);
     }
+    std::vector<int> out;
+    std::string list = argv[++i];
+    for (size_t start = 0; start <= list.size();) {
+        size_t comma = list.find(',', start);
+        if (comma == std::string::npos) {
+            comma = list.size();
+        }
+        out.push_back(std::atoi(list.substr(start, comma - start).c_str()));
+        start = comma + 1;
+    }
+    return out;
+}
+
+struct Options {
+    int partTypes = 200;
+    int sheets = 4;
+    int runs = 5;
+    bool inProcess = false;
+    bool keep = false;
+};
+
+// Generates a design of `components`, times forward annotation of it and the floor, and
+// prints the figures. Nonzero when a step failed.
+int measure(const std::string& qvflow, int components, const Options& options) {
+    qv::bench::DesignShape shape;
+    shape.components = components;
+    shape.partTypes = options.partTypes;
+    shape.sheets = options.sheets;
+    const int runs = options.runs;
+    const bool keep = options.keep;
     if (shape.components < shape.partTypes || shape.partTypes < 10 || shape.sheets < 1) {
         std::cerr << "bench_forward: at least 10 part types, each used, on at least one sheet\n";
         return 2;
     }
 
-    const std::string qvflow =
-        (fs::read_symlink("/proc/self/exe").parent_path() / "qvflow").string();
     std::string pattern = (fs::temp_directory_path() / "qvbench-forward-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) {
         std::cerr << "bench_forward: cannot make a scratch folder\n";
@@ -148,8 +166,12 @@ int main(int argc, char** argv) {
             std::cerr << "bench_forward: qvflow init failed; see " << log << "\n";
             return 1;
         }
-        Timed t =
-            run({qvflow, "--workspace", workspace, "forward", "--create", "--library-parts"}, log);
+        std::vector<std::string> forward = {qvflow, "--workspace", workspace};
+        if (options.inProcess) {
+            forward.push_back("--in-process");
+        }
+        forward.insert(forward.end(), {"forward", "--create", "--library-parts"});
+        Timed t = run(forward, log);
         if (t.exitCode != 0) {
             std::cerr << "bench_forward: qvflow forward failed (exit " << t.exitCode << "); see "
                       << log << "\n";
@@ -201,7 +223,7 @@ int main(int argc, char** argv) {
     }
 
     std::printf(
-        "design            %d components (%d instances) on %d sheets, %d part types, "
+        "\ndesign            %d components (%d instances) on %d sheets, %d part types, "
         "%d pins on %d net blocks\n",
         shape.components, made.instances, shape.sheets, shape.partTypes, made.pins, made.nets);
     std::printf("files passed on   %s.asc %.0f KiB, %s.p %.0f KiB, %s.PXR %.0f KiB\n",
@@ -213,15 +235,50 @@ int main(int argc, char** argv) {
                 median(floorWalls), fastest(floorWalls), median(floorCpus), bytes / 1024.0);
     std::printf(
         "ratio             %.1f (medians; fastest %.1f; processor times %.1f; target: at "
-        "most 20)\n",
+        "most %d)\n",
         median(walls) / median(floorWalls), fastest(walls) / fastest(floorWalls),
-        median(cpus) / median(floorCpus));
+        median(cpus) / median(floorCpus), shape.components > 2000 ? 40 : 20);
     std::printf("peak memory       %.1f MiB (the largest process of a run)\n", peak / 1024.0);
     if (keep) {
         std::printf("kept              %s\n", dir.c_str());
     } else {
         std::error_code ec;
         fs::remove_all(dir, ec);
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> sizes = {2000, 20000};
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--components") {
+            sizes = numbers(argc, argv, i);
+        } else if (a == "--part-types") {
+            options.partTypes = number(argc, argv, i);
+        } else if (a == "--sheets") {
+            options.sheets = number(argc, argv, i);
+        } else if (a == "--runs") {
+            options.runs = std::max(1, number(argc, argv, i));
+        } else if (a == "--in-process") {
+            options.inProcess = true;
+        } else if (a == "--keep") {
+            options.keep = true;
+        } else {
+            std::cerr << "usage: bench_forward [--components N[,N...]] [--part-types N] "
+                         "[--sheets N] [--runs N] [--in-process] [--keep]\n";
+            return 2;
+        }
+    }
+    const std::string qvflow =
+        (fs::read_symlink("/proc/self/exe").parent_path() / "qvflow").string();
+    for (int components : sizes) {
+        if (int rc = measure(qvflow, components, options); rc != 0) {
+            return rc;
+        }
     }
     return 0;
 }

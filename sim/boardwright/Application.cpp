@@ -615,7 +615,8 @@ bool Application::importAscii(Document& document, const std::string& path) {
         return false;
     }
     AsciiDesign before = document.board;
-    if (Result<void> imported = designdata::importIntoBoard(document.board, file.value());
+    if (Result<void> imported =
+            designdata::importIntoBoard(document.board, std::move(file.value()));
         !imported) {
         lastError = path + ": " + imported.error();
         return false;

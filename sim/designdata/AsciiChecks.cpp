@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "designdata/NameSets.h"
 #include "designdata/Names.h"
 #include "designdata/Numbers.h"
 
@@ -16,11 +17,7 @@ bool isPinNumber(std::string_view number) {
     return isName(number) && number.find('.') == std::string_view::npos;
 }
 
-std::string pinKey(const PinRef& pin) {
-    return pin.refdes + '\n' + pin.pin;
-}
-
-using PinSet = std::unordered_set<std::string_view>;
+using PinSet = NameSet;
 
 class AsciiChecker {
   public:
@@ -41,8 +38,8 @@ class AsciiChecker {
 
     const AsciiDesign& d_;
     std::string_view file_;
-    std::unordered_map<std::string_view, PinSet> partTypePins_;  // part type -> its pins
-    std::unordered_map<std::string_view, const Component*> components_;
+    NameMap<PinSet> partTypePins_;  // part type -> its pins
+    NameMap<const Component*> components_;
 };
 
 Result<void> AsciiChecker::run() {
@@ -50,7 +47,7 @@ Result<void> AsciiChecker::run() {
         return r;
     }
     for (const AsciiPartType& p : d_.partTypes) {
-        if (partTypePins_.count(p.name)) {
+        if (partTypePins_.contains(p.name)) {
             return fault(p.line, "part type " + p.name + " is given twice");
         }
         if (Result<void> r = checkPartType(p); !r) {
@@ -85,16 +82,16 @@ Result<void> AsciiChecker::checkRules() const {
 }
 
 Result<void> AsciiChecker::checkPartType(const AsciiPartType& p) {
-    const std::string subject = "part type " + p.name + ": ";
+    auto subject = [&] { return "part type " + p.name + ": "; };
     if (!isName(p.name)) {
         return fault(p.line, "a part type without a name");
     }
     if (p.decals.empty() || p.decals.size() > kMaxDecals) {
-        return fault(p.line, subject + "it needs 1 to 16 decals");
+        return fault(p.line, subject() + "it needs 1 to 16 decals");
     }
     for (const std::string& decal : p.decals) {
         if (!isName(decal) || decal.find(':') != std::string::npos) {
-            return fault(p.line, subject + "decal \"" + decal + "\" is empty or holds \":\"");
+            return fault(p.line, subject() + "decal \"" + decal + "\" is empty or holds \":\"");
         }
     }
     PinSet& pins = partTypePins_[p.name];
@@ -102,8 +99,8 @@ Result<void> AsciiChecker::checkPartType(const AsciiPartType& p) {
         return r;
     }
     for (const AsciiSignal& s : p.signals) {
-        if (!isPinNumber(s.number) || !isName(s.signal) || !pins.insert(s.number).second) {
-            return fault(p.line, subject + "signal pin \"" + s.number +
+        if (!isPinNumber(s.number) || !isName(s.signal) || !pins.insert(s.number)) {
+            return fault(p.line, subject() + "signal pin \"" + s.number +
                                      "\" is given twice, or it or its signal is not valid");
         }
     }
@@ -111,27 +108,27 @@ Result<void> AsciiChecker::checkPartType(const AsciiPartType& p) {
 }
 
 Result<void> AsciiChecker::checkGates(const AsciiPartType& p, PinSet& pins) const {
-    const std::string subject = "part type " + p.name + ": ";
+    auto subject = [&] { return "part type " + p.name + ": "; };
     if (p.gates.size() > kMaxGates) {
-        return fault(p.line, subject + "more than 26 gates");
+        return fault(p.line, subject() + "more than 26 gates");
     }
     std::map<int, size_t> pinsOfSwapType;
     for (size_t g = 0; g < p.gates.size(); ++g) {
         const AsciiGate& gate = p.gates[g];
         if (gate.swapType < 0 || gate.swapType > kMaxSwapCode) {
-            return fault(p.line, subject + "gate " + gateLetter(g) + ": bad swap type");
+            return fault(p.line, subject() + "gate " + gateLetter(g) + ": bad swap type");
         }
         for (const AsciiPin& pin : gate.pins) {
             if (!isPinNumber(pin.number) || pin.pinSwap < 0 || pin.pinSwap > kMaxSwapCode ||
-                hasLineFeed(pin.name) || !pins.insert(pin.number).second) {
-                return fault(p.line, subject + "pin \"" + pin.number +
+                hasLineFeed(pin.name) || !pins.insert(pin.number)) {
+                return fault(p.line, subject() + "pin \"" + pin.number +
                                          "\" is given twice, or its number, swap or name is "
                                          "not valid");
             }
         }
         auto [it, fresh] = pinsOfSwapType.emplace(gate.swapType, gate.pins.size());
         if (gate.swapType != 0 && !fresh && it->second != gate.pins.size()) {
-            return fault(p.line, subject + "gate " + gateLetter(g) + " has " +
+            return fault(p.line, subject() + "gate " + gateLetter(g) + " has " +
                                      std::to_string(gate.pins.size()) +
                                      " pins, an earlier gate of its swap type " +
                                      std::to_string(it->second));
@@ -141,14 +138,15 @@ Result<void> AsciiChecker::checkGates(const AsciiPartType& p, PinSet& pins) cons
 }
 
 Result<void> AsciiChecker::checkComponents() {
+    components_.reserve(d_.components.size());
     for (const Component& c : d_.components) {
         if (!isName(c.refdes) || !isName(c.partType) || !isName(c.decal)) {
             return fault(c.line, "a component with an empty name, part type or decal");
         }
-        if (!components_.emplace(c.refdes, &c).second) {
+        if (!components_.try_emplace(c.refdes, &c).second) {
             return fault(c.line, "component " + c.refdes + " is given twice");
         }
-        if (has(kSectionPartTypes) && !partTypePins_.count(c.partType)) {
+        if (has(kSectionPartTypes) && !partTypePins_.contains(c.partType)) {
             return fault(c.line,
                          "component " + c.refdes + ": part type " + c.partType + " is not defined");
         }
@@ -157,12 +155,13 @@ Result<void> AsciiChecker::checkComponents() {
 }
 
 Result<void> AsciiChecker::checkPlacements() const {
-    std::unordered_set<std::string_view> seen;
+    NameSet seen;
+    seen.reserve(d_.placements.size());
     for (const Placement& p : d_.placements) {
-        if (!isName(p.refdes) || !seen.insert(p.refdes).second) {
+        if (!isName(p.refdes) || !seen.insert(p.refdes)) {
             return fault(p.line, "placement of \"" + p.refdes + "\" is empty or given twice");
         }
-        if (has(kSectionParts) && !components_.count(p.refdes)) {
+        if (has(kSectionParts) && !components_.contains(p.refdes)) {
             return fault(p.line, "placement of " + p.refdes + ", which is no component");
         }
         if (p.placed && !(std::fabs(p.x) <= kMaxDecimal && std::fabs(p.y) <= kMaxDecimal &&
@@ -176,20 +175,26 @@ Result<void> AsciiChecker::checkPlacements() const {
 }
 
 Result<void> AsciiChecker::checkNets() const {
-    std::unordered_set<std::string_view> names;
-    std::unordered_map<std::string, const AsciiNet*> pinNets;
+    NameSet names;
+    names.reserve(d_.nets.size());
+    NamePairMap<const AsciiNet*> pinNets;  // (refdes, pin) -> its net
+    size_t pins = 0;
     for (const AsciiNet& net : d_.nets) {
-        if (!isName(net.name) || !names.insert(net.name).second) {
+        pins += net.pins.size();
+    }
+    pinNets.reserve(pins);
+    for (const AsciiNet& net : d_.nets) {
+        if (!isName(net.name) || !names.insert(net.name)) {
             return fault(net.line, "net \"" + net.name + "\" is unnamed or given twice");
         }
         for (const PinRef& pin : net.pins) {
             if (Result<void> r = checkNetPin(net, pin); !r) {
                 return r;
             }
-            auto [it, fresh] = pinNets.emplace(pinKey(pin), &net);
+            auto [on, fresh] = pinNets.try_emplace(NamePair{pin.refdes, pin.pin}, &net);
             if (!fresh) {
                 return fault(net.line, "net " + net.name + ": pin " + formatPinRef(pin) +
-                                           " is also on net " + it->second->name);
+                                           " is also on net " + (*on)->name);
             }
         }
     }
@@ -197,35 +202,36 @@ Result<void> AsciiChecker::checkNets() const {
 }
 
 Result<void> AsciiChecker::checkNetPin(const AsciiNet& net, const PinRef& pin) const {
-    const std::string subject = "net " + net.name + ": pin " + formatPinRef(pin);
+    auto subject = [&] { return "net " + net.name + ": pin " + formatPinRef(pin); };
     if (!isName(pin.refdes) || !isPinNumber(pin.pin)) {
-        return fault(net.line, subject + " is not a pin <refdes>.<pin number>");
+        return fault(net.line, subject() + " is not a pin <refdes>.<pin number>");
     }
     if (!has(kSectionParts)) {
         return {};
     }
-    auto component = components_.find(pin.refdes);
-    if (component == components_.end()) {
-        return fault(net.line, subject + ": there is no component " + pin.refdes);
+    const Component* const* component = components_.find(pin.refdes);
+    if (!component) {
+        return fault(net.line, subject() + ": there is no component " + pin.refdes);
     }
-    const std::string& partType = component->second->partType;
-    auto pins = partTypePins_.find(partType);
-    if (pins != partTypePins_.end() && !pins->second.count(pin.pin)) {
-        return fault(net.line, subject + ": part type " + partType + " has no pin " + pin.pin);
+    const std::string& partType = (*component)->partType;
+    const PinSet* pins = partTypePins_.find(partType);
+    if (pins && !pins->contains(pin.pin)) {
+        return fault(net.line, subject() + ": part type " + partType + " has no pin " + pin.pin);
     }
     return {};
 }
 
 Result<void> AsciiChecker::checkAttributes() const {
-    std::set<std::pair<std::string_view, std::string_view>> seen;
+    NamePairMap<char> seen;
+    seen.reserve(d_.attributes.size());
     for (const ComponentAttribute& a : d_.attributes) {
         if (!isName(a.refdes) || !isName(a.name) || hasLineFeed(a.value)) {
             return fault(a.line, "an attribute with an empty name or a line feed");
         }
-        if (!seen.emplace(a.refdes, a.name).second) {
+        if (!seen.try_emplace(NamePair{a.refdes, a.name}).second) {
             return fault(a.line, "attribute " + a.name + " of " + a.refdes + " is given twice");
         }
-        if (has(kSectionParts) && !components_.count(a.refdes)) {
+        if (has(kSectionParts) && !components_.contains(a.refdes)) {
             return fault(a.line,
                          "attribute " + a.name + " of " + a.refdes + ", which is no component");
         }

@@ -25,7 +25,7 @@ constexpr std::string_view kEndLine = "*END*";
 
 // The position of a section header line in kSectionOrder; kSectionCount for *END*; -1 for
 // any other line.
-int sectionIndex(const std::vector<std::string>& words) {
+int sectionIndex(const std::vector<std::string_view>& words) {
     if (words.size() != 1) {
         return -1;
     }
@@ -100,7 +100,7 @@ Result<void> AsciiParser::parseStart() {
         return reader_.failed() ? reader_.fault()
                                 : reader_.error("the file ends before its *UNITS* line");
     }
-    const auto& w = reader_.words();
+    const auto& w = reader_.views();
     if (w.size() != 2 || w[0] != "*UNITS*" || (w[1] != "MILS" && w[1] != "MM")) {
         return wrongForm("*UNITS* MILS|MM");
     }
@@ -110,7 +110,7 @@ Result<void> AsciiParser::parseStart() {
 
 Result<void> AsciiParser::parseSections() {
     while (reader_.next()) {
-        const int index = sectionIndex(reader_.words());
+        const int index = sectionIndex(reader_.views());
         if (index == kSectionCount) {
             return {};  // *END*: nothing after it is read
         }
@@ -183,41 +183,41 @@ Result<void> AsciiParser::parseBodyLine() {
         case kSectionAttributes:
             return parseAttributeLine();
         default:  // before the first section, or after the rules block
-            return reader_.error("\"" + reader_.keyword() + "\" outside a section");
+            return reader_.error("\"" + std::string(reader_.keyword()) + "\" outside a section");
     }
 }
 
 Result<void> AsciiParser::parsePartTypeLine() {
-    const auto& w = reader_.words();
-    const std::string& key = reader_.keyword();
+    const auto& w = reader_.views();
+    const std::string_view key = reader_.keyword();
     const bool wasInGate = inGate_;
     inGate_ = false;
     if (key == "PARTTYPE") {
         if (w.size() != 3) {
             return wrongForm("PARTTYPE <name> <decal>[:<decal>...]");
         }
-        AsciiPartType partType{w[1], {}, {}, {}, reader_.line()};
+        AsciiPartType& partType = design_.partTypes.emplace_back(
+            AsciiPartType{std::string(w[1]), {}, {}, {}, reader_.line()});
         for (size_t start = 0;;) {
             size_t colon = w[2].find(':', start);
-            partType.decals.push_back(w[2].substr(start, colon - start));
-            if (colon == std::string::npos) {
+            partType.decals.emplace_back(w[2].substr(start, colon - start));
+            if (colon == std::string_view::npos) {
                 break;
             }
             start = colon + 1;
         }
-        design_.partTypes.push_back(std::move(partType));
         inSignals_ = false;
         return {};
     }
     if (design_.partTypes.empty()) {
-        return reader_.error("\"" + key + "\" before the first PARTTYPE");
+        return reader_.error("\"" + std::string(key) + "\" before the first PARTTYPE");
     }
     AsciiPartType& partType = design_.partTypes.back();
     if (key == "GATE" && w.size() == 2) {
         std::optional<int> swap = parseInteger(w[1], 0, kMaxSwapCode);
         if (!swap || inSignals_) {
             return reader_.error(inSignals_ ? "GATE after a SIGNAL line"
-                                            : "the swap type \"" + w[1] +
+                                            : "the swap type \"" + std::string(w[1]) +
                                                   "\" is not a number from 0 to 255");
         }
         partType.gates.push_back({*swap, {}});
@@ -228,15 +228,15 @@ Result<void> AsciiParser::parsePartTypeLine() {
         std::optional<int> swap = parseInteger(w[2], 0, kMaxSwapCode);
         if (!swap || !wasInGate) {
             return reader_.error(!wasInGate ? "PIN outside a gate (it must follow GATE or PIN)"
-                                            : "the pin swap \"" + w[2] +
+                                            : "the pin swap \"" + std::string(w[2]) +
                                                   "\" is not a number from 0 to 255");
         }
-        partType.gates.back().pins.push_back({w[1], *swap, w[3]});
+        partType.gates.back().pins.push_back({std::string(w[1]), *swap, std::string(w[3])});
         inGate_ = true;
         return {};
     }
     if (key == "SIGNAL" && w.size() == 3) {
-        partType.signals.push_back({w[1], w[2]});
+        partType.signals.push_back({std::string(w[1]), std::string(w[2])});
         inSignals_ = true;
         return {};
     }
@@ -246,18 +246,19 @@ Result<void> AsciiParser::parsePartTypeLine() {
 }
 
 Result<void> AsciiParser::parsePartLine() {
-    const auto& w = reader_.words();
+    const auto& w = reader_.views();
     if (w.size() != 3) {
         return wrongForm("<refdes> <part type> <decal>");
     }
-    design_.components.push_back({w[0], w[1], w[2], reader_.line()});
+    design_.components.push_back(
+        {std::string(w[0]), std::string(w[1]), std::string(w[2]), reader_.line()});
     return {};
 }
 
 Result<void> AsciiParser::parsePlacementLine() {
-    const auto& w = reader_.words();
+    const auto& w = reader_.views();
     if (w.size() == 2 && w[1] == "UNPLACED") {
-        design_.placements.push_back({w[0], false, 0, 0, Side::Top, 0, reader_.line()});
+        design_.placements.push_back({std::string(w[0]), false, 0, 0, Side::Top, 0, reader_.line()});
         return {};
     }
     std::optional<double> x, y, rotation;
@@ -270,38 +271,40 @@ Result<void> AsciiParser::parsePlacementLine() {
         return wrongForm("<refdes> <x> <y> TOP|BOTTOM <rotation>\" or \"<refdes> UNPLACED");
     }
     design_.placements.push_back(
-        {w[0], true, *x, *y, w[3] == "TOP" ? Side::Top : Side::Bottom, *rotation, reader_.line()});
+        {std::string(w[0]), true, *x, *y, w[3] == "TOP" ? Side::Top : Side::Bottom, *rotation, reader_.line()});
     return {};
 }
 
 Result<void> AsciiParser::parseNetLine() {
-    const auto& w = reader_.words();
+    const auto& w = reader_.views();
     if (reader_.keyword() == "NET") {
         if (w.size() != 2) {
             return wrongForm("NET <name>");
         }
-        design_.nets.push_back({w[1], {}, reader_.line()});
+        design_.nets.push_back({std::string(w[1]), {}, reader_.line()});
         return {};
     }
     if (design_.nets.empty()) {
         return reader_.error("pins before the first NET line");
     }
-    for (const std::string& word : w) {
-        std::optional<PinRef> pin = parsePinRef(word);
-        if (!pin) {
-            return reader_.error("\"" + word + "\" is not a pin <refdes>.<pin number>");
+    std::vector<PinRef>& pins = design_.nets.back().pins;
+    for (const std::string_view word : w) {
+        const size_t dot = word.rfind('.');
+        if (dot == std::string_view::npos || dot == 0 || dot + 1 == word.size()) {
+            return reader_.error("\"" + std::string(word) + "\" is not a pin <refdes>.<pin number>");
         }
-        design_.nets.back().pins.push_back(std::move(*pin));
+        pins.push_back({std::string(word.substr(0, dot)), std::string(word.substr(dot + 1))});
     }
     return {};
 }
 
 Result<void> AsciiParser::parseAttributeLine() {
-    const auto& w = reader_.words();
+    const auto& w = reader_.views();
     if (w.size() != 3) {
         return wrongForm("<refdes> <name> <value>");
     }
-    design_.attributes.push_back({w[0], w[1], w[2], reader_.line()});
+    design_.attributes.push_back(
+        {std::string(w[0]), std::string(w[1]), std::string(w[2]), reader_.line()});
     return {};
 }
 

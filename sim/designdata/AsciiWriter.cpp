@@ -25,7 +25,10 @@ void writePartTypes(std::string& text, const AsciiDesign& design) {
     for (const AsciiPartType& p : design.partTypes) {
         std::string decals;
         for (const std::string& d : p.decals) {
-            decals += (decals.empty() ? "" : ":") + d;
+            if (!decals.empty()) {
+                decals += ':';
+            }
+            decals += d;
         }
         appendLine(text, "", {"PARTTYPE", p.name, decals});
         for (const AsciiGate& g : p.gates) {
@@ -83,12 +86,16 @@ void writeNets(std::string& text, const AsciiDesign& design) {
     text += "*NETS*\n";
     for (const AsciiNet& n : design.nets) {
         appendLine(text, "", {"NET", n.name});
-        for (size_t i = 0; i < n.pins.size(); i += kPinsPerLine) {
-            std::vector<std::string> words;
-            for (size_t j = i; j < n.pins.size() && j < i + kPinsPerLine; ++j) {
-                words.push_back(formatPinRef(n.pins[j]));
+        std::string pin;
+        for (size_t i = 0; i < n.pins.size(); ++i) {
+            if (i % kPinsPerLine != 0) {
+                text += ' ';
             }
-            appendLine(text, "", words);
+            pin.assign(n.pins[i].refdes).append(1, '.').append(n.pins[i].pin);
+            appendWord(text, pin);
+            if (i % kPinsPerLine == kPinsPerLine - 1 || i + 1 == n.pins.size()) {
+                text += '\n';
+            }
         }
     }
 }

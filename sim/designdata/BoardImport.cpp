@@ -13,14 +13,18 @@ const char* unitsName(Units units) {
     return units == Units::Mils ? "MILS" : "MM";
 }
 
-void mergePartTypes(AsciiDesign& board, const AsciiDesign& file) {
-    for (const AsciiPartType& p : file.partTypes) {
-        auto same = std::find_if(board.partTypes.begin(), board.partTypes.end(),
-                                 [&](const AsciiPartType& q) { return q.name == p.name; });
-        if (same != board.partTypes.end()) {
-            *same = p;
+void mergePartTypes(AsciiDesign& board, AsciiDesign& file) {
+    // The board's part types by name (the first of a name, as a walk would find it).
+    std::unordered_map<std::string, size_t> index;
+    for (size_t i = 0; i < board.partTypes.size(); ++i) {
+        index.emplace(board.partTypes[i].name, i);
+    }
+    for (AsciiPartType& p : file.partTypes) {
+        auto [same, fresh] = index.emplace(p.name, board.partTypes.size());
+        if (!fresh) {
+            board.partTypes[same->second] = std::move(p);
         } else {
-            board.partTypes.push_back(p);
+            board.partTypes.push_back(std::move(p));
         }
     }
 }
@@ -42,7 +46,7 @@ const Placement* lookup(const PlacementMap& map, std::string_view refdes) {
 
 // The file's components replace the board's; each keeps the placement the file gives it, or
 // else the one it had on the board under the same name.
-void replaceComponents(AsciiDesign& board, const AsciiDesign& file) {
+void replaceComponents(AsciiDesign& board, AsciiDesign& file) {
     const PlacementMap filePlaces =
         (file.sections & kSectionPlacement) ? placementsOf(file) : PlacementMap();
     const PlacementMap boardPlaces = placementsOf(board);
@@ -60,7 +64,7 @@ void replaceComponents(AsciiDesign& board, const AsciiDesign& file) {
             placements.push_back(*place);
         }
     }
-    board.components = file.components;
+    board.components = std::move(file.components);
     board.placements = std::move(placements);
 
     std::unordered_set<std::string_view> kept;
@@ -87,14 +91,16 @@ void replacePlacements(AsciiDesign& board, const AsciiDesign& file) {
     }
 }
 
-void replaceAttributes(AsciiDesign& board, const AsciiDesign& file) {
+void replaceAttributes(AsciiDesign& board, AsciiDesign& file) {
     std::unordered_set<std::string_view> named;
     for (const ComponentAttribute& a : file.attributes) {
         named.insert(a.refdes);
     }
     std::erase_if(board.attributes,
                   [&](const ComponentAttribute& a) { return named.count(a.refdes) > 0; });
-    board.attributes.insert(board.attributes.end(), file.attributes.begin(), file.attributes.end());
+    board.attributes.insert(board.attributes.end(),
+                            std::make_move_iterator(file.attributes.begin()),
+                            std::make_move_iterator(file.attributes.end()));
 }
 
 }  // namespace
@@ -118,6 +124,10 @@ void forgetLines(AsciiDesign& design) {
 }
 
 Result<void> importIntoBoard(AsciiDesign& board, const AsciiDesign& file) {
+    return importIntoBoard(board, AsciiDesign(file));
+}
+
+Result<void> importIntoBoard(AsciiDesign& board, AsciiDesign&& file) {
     AsciiDesign next = board;
     if (file.units != board.units) {
         if (!board.components.empty() || !board.nets.empty()) {
@@ -127,7 +137,7 @@ Result<void> importIntoBoard(AsciiDesign& board, const AsciiDesign& file) {
         next.units = file.units;
     }
     if (file.sections & kSectionRules) {
-        next.rules = file.rules;
+        next.rules = std::move(file.rules);
     }
     if (file.sections & kSectionPartTypes) {
         mergePartTypes(next, file);
@@ -138,7 +148,7 @@ Result<void> importIntoBoard(AsciiDesign& board, const AsciiDesign& file) {
         replacePlacements(next, file);
     }
     if (file.sections & kSectionNets) {
-        next.nets = file.nets;
+        next.nets = std::move(file.nets);
     }
     if (file.sections & kSectionAttributes) {
         replaceAttributes(next, file);

@@ -16,6 +16,8 @@ namespace qv::designdata {
 // The result must pass validateAsciiDesign; on any error the board is left as it was and the
 // message says why.
 Result<void> importIntoBoard(AsciiDesign& board, const AsciiDesign& file);
+// The same, taking what it keeps of the file's objects instead of copies.
+Result<void> importIntoBoard(AsciiDesign& board, AsciiDesign&& file);
 
 // Sets every `line` member to 0: the objects no longer stand where a file had them.
 void forgetLines(AsciiDesign& design);

@@ -28,8 +28,8 @@ Result<Eco> EcoParser::parse() {
                        "the first line is not \"" + std::string(kEcoHeader) + "\"");
     }
     while (reader_.next()) {
-        const std::string& key = reader_.keyword();
-        if (key == "*END*" && reader_.words().size() == 1) {
+        const std::string_view key = reader_.keyword();
+        if (key == "*END*" && reader_.views().size() == 1) {
             return std::move(eco_);
         }
         Result<void> r = key == "*FROM*" ? parseTool(eco_.from)
@@ -47,23 +47,23 @@ Result<Eco> EcoParser::parse() {
 
 // *FROM* and *TO*: once each, before the changes.
 Result<void> EcoParser::parseTool(std::optional<std::string>& tool) {
-    const std::string& key = reader_.keyword();
-    if (reader_.words().size() != 2) {
+    const std::string key(reader_.keyword());
+    if (reader_.views().size() != 2) {
         return reader_.error("expected \"" + key + " <tool>\"");
     }
     if (tool || !eco_.changes.empty()) {
         return reader_.error(key + " is given twice or after a change");
     }
-    tool = reader_.words()[1];
+    tool = std::string(reader_.views()[1]);
     return {};
 }
 
 Result<void> EcoParser::parseChange() {
     std::optional<EcoKind> kind = ecoKindOf(reader_.keyword());
     if (!kind) {
-        return reader_.error("unknown change \"" + reader_.keyword() + "\"");
+        return reader_.error("unknown change \"" + std::string(reader_.keyword()) + "\"");
     }
-    const auto& w = reader_.words();
+    const auto& w = reader_.views();
     EcoChange change{*kind, std::vector<std::string>(w.begin() + 1, w.end()), reader_.line()};
     if (Result<void> r = checkChangeForm(change); !r) {
         return reader_.error(r.error());

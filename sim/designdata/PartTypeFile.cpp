@@ -2,7 +2,9 @@
 
 #include <map>
 #include <set>
+#include <unordered_set>
 
+#include "designdata/NameSets.h"
 #include "designdata/Numbers.h"
 #include "designdata/TextLines.h"
 #include "designdata/Words.h"
@@ -46,7 +48,7 @@ Result<PartTypeDefinitions> PartTypeParser::parse() {
                        "the first line is not \"" + std::string(kPartTypesHeader) + "\"");
     }
     while (reader_.next()) {
-        if (reader_.keyword() != "PARTTYPE" || reader_.words().size() != 2) {
+        if (reader_.keyword() != "PARTTYPE" || reader_.views().size() != 2) {
             return wrongForm("PARTTYPE <name>");
         }
         if (Result<void> r = parsePartType(); !r) {
@@ -64,11 +66,11 @@ Result<PartTypeDefinitions> PartTypeParser::parse() {
 
 Result<void> PartTypeParser::parsePartType() {
     PartTypeDefinition partType;
-    partType.name = reader_.words()[1];
+    partType.name = std::string(reader_.views()[1]);
     partType.line = reader_.line();
     BlockState state;
     while (reader_.next()) {
-        if (reader_.keyword() == "END" && reader_.words().size() == 1) {
+        if (reader_.keyword() == "END" && reader_.views().size() == 1) {
             if (!state.decals) {
                 return reader_.error("PARTTYPE " + partType.name + " has no DECALS line");
             }
@@ -84,8 +86,8 @@ Result<void> PartTypeParser::parsePartType() {
 }
 
 Result<void> PartTypeParser::parseLine(PartTypeDefinition& p, BlockState& state) {
-    const std::string& key = reader_.keyword();
-    const auto& w = reader_.words();
+    const std::string_view key = reader_.keyword();
+    const auto& w = reader_.views();
     if (key == "PIN") {
         return parsePin(p, state);
     }
@@ -99,7 +101,7 @@ Result<void> PartTypeParser::parseLine(PartTypeDefinition& p, BlockState& state)
         if (w.size() != 3) {
             return wrongForm("ATTR <name> <value>");
         }
-        p.attributes.push_back({w[1], w[2]});
+        p.attributes.push_back({std::string(w[1]), std::string(w[2])});
         return {};
     }
     if (key == "GATE") {
@@ -108,15 +110,15 @@ Result<void> PartTypeParser::parseLine(PartTypeDefinition& p, BlockState& state)
     if (key == "SIGNAL") {
         return parseSignal(p, state);
     }
-    return reader_.error("unknown line \"" + key + "\" in PARTTYPE " + p.name);
+    return reader_.error("unknown line \"" + std::string(key) + "\" in PARTTYPE " + p.name);
 }
 
 // DECALS, UNITS and FAMILY, each given at most once.
 Result<void> PartTypeParser::parseOnce(PartTypeDefinition& p, bool& seen) {
-    const std::string& key = reader_.keyword();
-    const auto& w = reader_.words();
+    const std::string_view key = reader_.keyword();
+    const auto& w = reader_.views();
     if (seen) {
-        return reader_.error(key + " is given twice in PARTTYPE " + p.name);
+        return reader_.error(std::string(key) + " is given twice in PARTTYPE " + p.name);
     }
     seen = true;
     if (key == "DECALS") {
@@ -133,13 +135,13 @@ Result<void> PartTypeParser::parseOnce(PartTypeDefinition& p, bool& seen) {
         if (w.size() != 2) {
             return wrongForm("FAMILY <text>");
         }
-        p.family = w[1];
+        p.family = std::string(w[1]);
     }
     return {};
 }
 
 Result<void> PartTypeParser::parseGate(PartTypeDefinition& p, BlockState& state) {
-    const auto& w = reader_.words();
+    const auto& w = reader_.views();
     if (w.size() != 2) {
         return wrongForm("GATE <swap type>");
     }
@@ -148,7 +150,7 @@ Result<void> PartTypeParser::parseGate(PartTypeDefinition& p, BlockState& state)
     }
     std::optional<int> swap = parseInteger(w[1], 0, kMaxSwapCode);
     if (!swap) {
-        return reader_.error("the swap type \"" + w[1] + "\" is not a number from 0 to 255");
+        return reader_.error("the swap type \"" + std::string(w[1]) + "\" is not a number from 0 to 255");
     }
     p.gates.push_back({*swap, {}, reader_.line()});
     state.inGate = true;
@@ -156,7 +158,7 @@ Result<void> PartTypeParser::parseGate(PartTypeDefinition& p, BlockState& state)
 }
 
 Result<void> PartTypeParser::parsePin(PartTypeDefinition& p, const BlockState& state) {
-    const auto& w = reader_.words();
+    const auto& w = reader_.views();
     if (w.size() != 5) {
         return wrongForm("PIN <number> <pin swap> <type letter> <name>");
     }
@@ -165,26 +167,27 @@ Result<void> PartTypeParser::parsePin(PartTypeDefinition& p, const BlockState& s
     }
     std::optional<int> swap = parseInteger(w[2], 0, kMaxSwapCode);
     if (!swap) {
-        return reader_.error("the pin swap \"" + w[2] + "\" is not a number from 0 to 255");
+        return reader_.error("the pin swap \"" + std::string(w[2]) + "\" is not a number from 0 to 255");
     }
     if (w[3].size() != 1 || kPinTypeLetters.find(w[3][0]) == std::string_view::npos) {
-        return reader_.error("the pin type \"" + w[3] + "\" is not one of " +
+        return reader_.error("the pin type \"" + std::string(w[3]) + "\" is not one of " +
                              std::string(kPinTypeLetters));
     }
-    p.gates.back().pins.push_back({w[1], *swap, w[3][0], w[4], reader_.line()});
+    p.gates.back().pins.push_back(
+        {std::string(w[1]), *swap, w[3][0], std::string(w[4]), reader_.line()});
     return {};
 }
 
 Result<void> PartTypeParser::parseSignal(PartTypeDefinition& p, BlockState& state) {
-    const auto& w = reader_.words();
+    const auto& w = reader_.views();
     if (w.size() != 4) {
         return wrongForm("SIGNAL <number> <dimension> <signal name>");
     }
     std::optional<double> dimension = parseDecimal(w[2]);
     if (!dimension || *dimension < 0) {
-        return reader_.error("the dimension \"" + w[2] + "\" is not a number from 0");
+        return reader_.error("the dimension \"" + std::string(w[2]) + "\" is not a number from 0");
     }
-    p.signals.push_back({w[1], *dimension, w[3], reader_.line()});
+    p.signals.push_back({std::string(w[1]), *dimension, std::string(w[3]), reader_.line()});
     state.signals = true;
     return {};
 }
@@ -205,7 +208,7 @@ class PartTypeChecker {
 
     const PartTypeDefinition& p_;
     std::string_view file_;
-    std::set<std::string> pins_;
+    ShortNameSet pins_;
 };
 
 Result<void> PartTypeChecker::run() {
@@ -238,9 +241,9 @@ Result<void> PartTypeChecker::checkNames() {
     if (!isName(p_.family)) {
         return fault(p_.line, "the family is empty");
     }
-    std::set<std::string> names;
+    ShortNameSet names;
     for (const Attribute& a : p_.attributes) {
-        if (!isName(a.name) || hasLineFeed(a.value) || !names.insert(a.name).second) {
+        if (!isName(a.name) || hasLineFeed(a.value) || !names.insert(a.name)) {
             return fault(p_.line,
                          "attribute \"" + a.name + "\" is empty, given twice or holds a line feed");
         }
@@ -252,7 +255,7 @@ Result<void> PartTypeChecker::checkPinNumber(std::string_view number, int line) 
     if (!isName(number) || number.find('.') != std::string_view::npos) {
         return fault(line, "pin number \"" + std::string(number) + "\" is empty or holds \".\"");
     }
-    if (!pins_.emplace(number).second) {
+    if (!pins_.insert(number)) {
         return fault(line, "pin " + std::string(number) + " is given twice");
     }
     return {};
@@ -300,9 +303,12 @@ std::string writePartTypeDefinitions(const PartTypeDefinitions& definitions) {
     text += '\n';
     for (const PartTypeDefinition& p : definitions.partTypes) {
         appendLine(text, "", {"PARTTYPE", p.name});
-        std::vector<std::string> decals = {"DECALS"};
-        decals.insert(decals.end(), p.decals.begin(), p.decals.end());
-        appendLine(text, "  ", decals);
+        text += "  DECALS";
+        for (const std::string& d : p.decals) {
+            text += ' ';
+            appendWord(text, d);
+        }
+        text += '\n';
         appendLine(text, "  ", {"UNITS", p.units == Units::Mils ? "I" : "M"});
         appendLine(text, "  ", {"FAMILY", p.family});
         for (const Attribute& a : p.attributes) {
@@ -326,13 +332,12 @@ std::string writePartTypeDefinitions(const PartTypeDefinitions& definitions) {
 
 Result<void> validatePartTypeDefinitions(const PartTypeDefinitions& definitions,
                                          std::string_view fileName) {
-    std::map<std::string, int> names;
+    std::unordered_set<std::string_view> names;
     for (const PartTypeDefinition& p : definitions.partTypes) {
         if (!isName(p.name)) {
             return errorAt(fileName, p.line, "a part type without a name");
         }
-        auto [it, fresh] = names.emplace(p.name, p.line);
-        if (!fresh) {
+        if (!names.insert(p.name).second) {
             return errorAt(fileName, p.line, "part type " + p.name + " is defined twice");
         }
         if (Result<void> r = PartTypeChecker(p, fileName).run(); !r) {

@@ -4,7 +4,9 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
+#include "designdata/NameSets.h"
 #include "designdata/Names.h"
 #include "designdata/Numbers.h"
 #include "designdata/SheetFile.h"
@@ -32,12 +34,21 @@ struct Place {
     int line = 0;
 };
 
-// What one reference designator has used so far.
+// What one reference designator has used so far. The names are views into the design.
 struct RefdesUse {
-    std::string partType;
+    std::string_view partType;
     Place partTypeWhere;
-    std::map<std::string, Place> gates;  // gate -> where first used
-    std::set<std::string> pins;
+    std::vector<std::pair<std::string_view, Place>> gates;  // gate -> where first used
+    ShortNameSet pins;
+
+    const Place* gate(std::string_view name) const {
+        for (const auto& [gate, place] : gates) {
+            if (gate == name) {
+                return &place;
+            }
+        }
+        return nullptr;
+    }
 };
 
 class DesignChecker {
@@ -60,12 +71,17 @@ class DesignChecker {
     const SchematicDesign& design_;
     std::string file_;  // the sheet file being checked
     int sheet_ = 0;     // and its number
-    std::unordered_map<std::string, Place> ids_;
-    // Instances by id, so that a connection finds its instance without a walk of the sheet.
-    std::unordered_map<std::string_view, const Instance*> instances_;
-    std::unordered_map<std::string, RefdesUse> refdes_;
-    std::unordered_map<std::string, Place> pinsWired_;     // "id\npin" -> where
-    std::unordered_map<std::string, std::string> labels_;  // label -> net
+    // Instances by id, where each was met, and so that a connection finds its instance
+    // without a walk of the sheet. Names here are views into the design.
+    struct Known {
+        Place place;
+        const Instance* instance = nullptr;
+    };
+    NameMap<Known> ids_;
+    NameMap<RefdesUse> refdes_;
+    NamePairMap<Place> pinsWired_;        // (id, pin) -> where
+    NameMap<std::string_view> labels_;  // label -> net
+    ShortNameSet seen_;  // the attribute names or pin numbers of one instance
 };
 
 Result<void> DesignChecker::run() {
@@ -75,6 +91,19 @@ Result<void> DesignChecker::run() {
     if (design_.sheets.empty()) {
         return Error{"design " + design_.name + " has no sheet"};
     }
+    size_t instances = 0;
+    size_t connections = 0;
+    for (const Sheet& sheet : design_.sheets) {
+        instances += sheet.instances.size();
+        for (const SchematicNet& net : sheet.nets) {
+            for (const Segment& segment : net.segments) {
+                connections += segment.connections.size();
+            }
+        }
+    }
+    ids_.reserve(instances);
+    refdes_.reserve(instances);
+    pinsWired_.reserve(connections);
     for (size_t s = 0; s < design_.sheets.size(); ++s) {
         const int number = static_cast<int>(s + 1);
         file_ = sheetFileName(design_.name, number);
@@ -89,9 +118,10 @@ Result<void> DesignChecker::run() {
         const int number = static_cast<int>(s + 1);
         file_ = sheetFileName(design_.name, number);
         sheet_ = number;
-        std::set<std::string> names;
+        NameSet names;
+        names.reserve(design_.sheets[s].nets.size());
         for (const SchematicNet& net : design_.sheets[s].nets) {
-            if (!names.insert(net.name).second) {
+            if (!names.insert(net.name)) {
                 return fault(net.line, "net " + net.name + " is given twice on this sheet");
             }
             if (Result<void> r = checkNet(net, number); !r) {
@@ -112,12 +142,11 @@ Result<void> DesignChecker::checkInstance(const Instance& instance, int sheet) {
         return fault(instance.line, "instance id " + instance.id + " does not name sheet " +
                                         std::to_string(sheet));
     }
-    auto [it, fresh] = ids_.emplace(instance.id, here(instance.line));
+    auto [known, fresh] = ids_.try_emplace(instance.id, Known{here(instance.line), &instance});
     if (!fresh) {
         return fault(instance.line, "instance id " + instance.id + " is used twice (first at " +
-                                        describe(it->second) + ")");
+                                        describe(known->place) + ")");
     }
-    instances_.emplace(instance.id, &instance);
     if (Result<void> r = checkInstanceNames(instance); !r) {
         return r;
     }
@@ -125,28 +154,28 @@ Result<void> DesignChecker::checkInstance(const Instance& instance, int sheet) {
 }
 
 Result<void> DesignChecker::checkInstanceNames(const Instance& instance) {
-    const std::string subject = "instance " + instance.id + ": ";
+    auto subject = [&] { return "instance " + instance.id + ": "; };
     if (!isName(instance.refdes) || !isName(instance.partType)) {
-        return fault(instance.line, subject + "empty reference designator or part type");
+        return fault(instance.line, subject() + "empty reference designator or part type");
     }
     if (instance.gate != "-" && !gateIndex(instance.gate)) {
-        return fault(instance.line, subject + "gate \"" + instance.gate +
+        return fault(instance.line, subject() + "gate \"" + instance.gate +
                                         "\" is neither a letter A to Z nor \"-\"");
     }
-    std::set<std::string> seen;
+    seen_.clear();
     for (const Attribute& a : instance.attributes) {
-        if (!isName(a.name) || hasLineFeed(a.value) || !seen.insert(a.name).second) {
-            return fault(instance.line, subject + "attribute \"" + a.name +
+        if (!isName(a.name) || hasLineFeed(a.value) || !seen_.insert(a.name)) {
+            return fault(instance.line, subject() + "attribute \"" + a.name +
                                             "\" is empty, given twice or holds a line feed");
         }
     }
-    seen.clear();
+    seen_.clear();
     for (const InstancePin& p : instance.pins) {
         if (!isName(p.number) || p.number.find('.') != std::string::npos || hasLineFeed(p.name)) {
-            return fault(p.line, subject + "pin number \"" + p.number + "\" is not valid");
+            return fault(p.line, subject() + "pin number \"" + p.number + "\" is not valid");
         }
-        if (!seen.insert(p.number).second) {
-            return fault(p.line, subject + "pin " + p.number + " is given twice");
+        if (!seen_.insert(p.number)) {
+            return fault(p.line, subject() + "pin " + p.number + " is given twice");
         }
     }
     return {};
@@ -159,22 +188,22 @@ Result<void> DesignChecker::checkRefdes(const Instance& instance) {
         use.partTypeWhere = here(instance.line);
     } else if (use.partType != instance.partType) {
         return fault(instance.line, instance.refdes + " is of part type " + instance.partType +
-                                        " here and of " + use.partType + " at " +
+                                        " here and of " + std::string(use.partType) + " at " +
                                         describe(use.partTypeWhere));
     }
     const bool single = instance.gate == "-";
-    if (!use.gates.empty() && (use.gates.count("-") > 0) != single) {
+    if (!use.gates.empty() && (use.gate("-") != nullptr) != single) {
         return fault(instance.line, instance.refdes + " mixes the gate \"-\" with gate letters");
     }
-    auto [gate, fresh] = use.gates.emplace(instance.gate, here(instance.line));
-    if (!fresh) {
+    if (const Place* first = use.gate(instance.gate)) {
         return fault(instance.line, (single ? instance.refdes + " has two instances"
                                             : "gate " + instance.gate + " of " + instance.refdes +
                                                   " is used twice") +
-                                        " (first at " + describe(gate->second) + ")");
+                                        " (first at " + describe(*first) + ")");
     }
+    use.gates.emplace_back(instance.gate, here(instance.line));
     for (const InstancePin& p : instance.pins) {
-        if (!use.pins.insert(p.number).second) {
+        if (!use.pins.insert(p.number)) {
             return fault(p.line,
                          "pin " + p.number + " of " + instance.refdes + " is on two instances");
         }
@@ -191,10 +220,10 @@ Result<void> DesignChecker::checkNet(const SchematicNet& net, int sheet) {
             return fault(segment.line, "a label holds a line feed");
         }
         if (!segment.label.empty()) {
-            auto [it, fresh] = labels_.emplace(segment.label, net.name);
-            if (!fresh && it->second != net.name) {
-                return fault(segment.line, "label " + segment.label + " is on nets " + it->second +
-                                               " and " + net.name);
+            auto [labelled, fresh] = labels_.try_emplace(segment.label, net.name);
+            if (!fresh && *labelled != net.name) {
+                return fault(segment.line, "label " + segment.label + " is on nets " +
+                                               std::string(*labelled) + " and " + net.name);
             }
         }
         for (const Connection& c : segment.connections) {
@@ -208,58 +237,66 @@ Result<void> DesignChecker::checkNet(const SchematicNet& net, int sheet) {
 
 Result<void> DesignChecker::checkConnection(const Connection& c, int sheet) {
     const int line = c.line;
-    const std::string subject = "CONN " + c.instanceId + " " + c.pinNumber + ": ";
-    auto found = instances_.find(c.instanceId);
-    const Instance* instance = found != instances_.end() && sheetOfInstance(c.instanceId) == sheet
-                                   ? found->second
-                                   : nullptr;
+    auto subject = [&] { return "CONN " + c.instanceId + " " + c.pinNumber + ": "; };
+    const Known* found = ids_.find(c.instanceId);
+    const Instance* instance =
+        found && sheetOfInstance(c.instanceId) == sheet ? found->instance : nullptr;
     if (!instance) {
-        return fault(line, subject + "no instance " + c.instanceId + " on this sheet");
+        return fault(line, subject() + "no instance " + c.instanceId + " on this sheet");
     }
     if (!findInstancePin(*instance, c.pinNumber)) {
-        return fault(line, subject + "instance " + c.instanceId + " has no pin " + c.pinNumber);
+        return fault(line, subject() + "instance " + c.instanceId + " has no pin " + c.pinNumber);
     }
-    auto [it, fresh] = pinsWired_.emplace(c.instanceId + "\n" + c.pinNumber, here(line));
+    auto [wired, fresh] = pinsWired_.try_emplace(NamePair{c.instanceId, c.pinNumber}, here(line));
     if (!fresh) {
-        return fault(
-            line, subject + "the pin is on two segments (first at " + describe(it->second) + ")");
+        return fault(line, subject() + "the pin is on two segments (first at " +
+                               describe(*wired) + ")");
     }
     return {};
 }
 
 // The pin numbers of a gate of a part type ("-": its only gate, or none).
-std::vector<std::string> gatePinNumbers(const PartTypeDefinition& partType, size_t gate) {
-    std::vector<std::string> numbers;
+void gatePinNumbers(const PartTypeDefinition& partType, size_t gate,
+                    std::vector<std::string_view>& numbers) {
+    numbers.clear();
     if (gate < partType.gates.size()) {
         for (const PinDefinition& p : partType.gates[gate].pins) {
             numbers.push_back(p.number);
         }
     }
-    return numbers;
 }
 
+// The pin numbers of the gate an instance names against those it has, kept from one instance
+// to the next for their storage.
+struct PinNumberLists {
+    std::vector<std::string_view> expected;
+    std::vector<std::string_view> actual;
+};
+
 Result<void> checkInstancePartType(const Instance& instance, const PartTypeDefinition& partType,
-                                   const std::string& file) {
-    const std::string subject = "instance " + instance.id + " (" + instance.refdes + "): ";
+                                   const std::string& file, PinNumberLists& lists) {
+    auto subject = [&] { return "instance " + instance.id + " (" + instance.refdes + "): "; };
     const size_t gates = partType.gates.size();
     size_t gate = 0;
     if (instance.gate == "-") {
         if (gates > 1) {
             return errorAt(file, instance.line,
-                           subject + "part type " + partType.name + " has " +
+                           subject() + "part type " + partType.name + " has " +
                                std::to_string(gates) + " gates: a gate letter is needed");
         }
     } else {
         std::optional<size_t> index = gateIndex(instance.gate);
         if (gates <= 1 || !index || *index >= gates) {
             return errorAt(file, instance.line,
-                           subject + "part type " + partType.name + " has no gate " +
+                           subject() + "part type " + partType.name + " has no gate " +
                                instance.gate + (gates <= 1 ? " (its gate is \"-\")" : ""));
         }
         gate = *index;
     }
-    std::vector<std::string> expected = gatePinNumbers(partType, gate);
-    std::vector<std::string> actual;
+    std::vector<std::string_view>& expected = lists.expected;
+    std::vector<std::string_view>& actual = lists.actual;
+    gatePinNumbers(partType, gate, expected);
+    actual.clear();
     for (const InstancePin& p : instance.pins) {
         actual.push_back(p.number);
     }
@@ -267,7 +304,7 @@ Result<void> checkInstancePartType(const Instance& instance, const PartTypeDefin
     std::sort(actual.begin(), actual.end());
     if (expected != actual) {
         return errorAt(file, instance.line,
-                       subject + "its pin numbers are not those of gate " +
+                       subject() + "its pin numbers are not those of gate " +
                            (instance.gate == "-" ? std::string("A") : instance.gate) + " of " +
                            partType.name);
     }
@@ -305,17 +342,24 @@ Result<void> validateDesign(const SchematicDesign& design) {
 
 Result<void> checkDesignPartTypes(const SchematicDesign& design,
                                   const PartTypeDefinitions& partTypes) {
+    // The first definition of each name, as findPartTypeDefinition finds it.
+    NameMap<const PartTypeDefinition*> byName;
+    byName.reserve(partTypes.partTypes.size());
+    for (const PartTypeDefinition& p : partTypes.partTypes) {
+        byName.try_emplace(p.name, &p);
+    }
+    PinNumberLists lists;
     for (size_t s = 0; s < design.sheets.size(); ++s) {
         const std::string file = sheetFileName(design.name, static_cast<int>(s + 1));
         for (const Instance& instance : design.sheets[s].instances) {
-            const PartTypeDefinition* partType =
-                findPartTypeDefinition(partTypes, instance.partType);
+            const PartTypeDefinition* const* found = byName.find(instance.partType);
+            const PartTypeDefinition* partType = found ? *found : nullptr;
             if (!partType) {
                 return errorAt(file, instance.line,
                                "instance " + instance.id + " (" + instance.refdes +
                                    "): part type " + instance.partType + " is not defined");
             }
-            if (Result<void> r = checkInstancePartType(instance, *partType, file); !r) {
+            if (Result<void> r = checkInstancePartType(instance, *partType, file, lists); !r) {
                 return r;
             }
         }

@@ -56,8 +56,11 @@ std::vector<const Instance*> instancesOf(const SchematicDesign& design, std::str
 }
 
 const InstancePin* findInstancePin(const Instance& instance, std::string_view number) {
+    // Pin numbers are short and mostly of one length: the first byte tells most apart without
+    // a call to compare the rest.
     for (const InstancePin& pin : instance.pins) {
-        if (pin.number == number) {
+        if (pin.number.size() == number.size() &&
+            (number.empty() || (pin.number[0] == number[0] && pin.number == number))) {
             return &pin;
         }
     }

@@ -1,5 +1,8 @@
 #include "designdata/SheetFile.h"
 
+#include <iterator>
+#include <vector>
+
 #include "designdata/Numbers.h"
 #include "designdata/TextLines.h"
 #include "designdata/Words.h"
@@ -25,6 +28,11 @@ class SheetParser {
     std::string design_;
     int number_;
     Sheet sheet_;
+    // The pins of the instance and the connections of the segment being read, moved into
+    // lists of their exact size at its end (a list grown one line at a time holds up to twice
+    // the room it needs); kept for their storage.
+    std::vector<InstancePin> pins_;
+    std::vector<Connection> connections_;
 };
 
 Result<Sheet> SheetParser::parse() {
@@ -38,7 +46,8 @@ Result<Sheet> SheetParser::parse() {
         } else if (reader_.keyword() == "NET") {
             block = parseNet();
         } else {
-            block = reader_.error("expected INSTANCE or NET, found \"" + reader_.keyword() + "\"");
+            block = reader_.error("expected INSTANCE or NET, found \"" +
+                                  std::string(reader_.keyword()) + "\"");
         }
         if (!block) {
             return Error{block.error()};
@@ -59,14 +68,15 @@ Result<void> SheetParser::parseHeader() {
     if (Result<void> r = expectLine("DESIGN", 2, "DESIGN <design>"); !r) {
         return r;
     }
-    if (reader_.words()[1] != design_) {
-        return reader_.error("DESIGN " + reader_.words()[1] + " in the file of design " + design_);
+    if (reader_.views()[1] != design_) {
+        return reader_.error("DESIGN " + std::string(reader_.views()[1]) +
+                             " in the file of design " + design_);
     }
     if (Result<void> r = expectLine("SHEET", 2, "SHEET <number>"); !r) {
         return r;
     }
-    if (parseInteger(reader_.words()[1], 1, number_) != number_) {
-        return reader_.error("SHEET " + reader_.words()[1] + " in the file of sheet " +
+    if (parseInteger(reader_.views()[1], 1, number_) != number_) {
+        return reader_.error("SHEET " + std::string(reader_.views()[1]) + " in the file of sheet " +
                              std::to_string(number_));
     }
     return {};
@@ -80,7 +90,7 @@ Result<void> SheetParser::expectLine(std::string_view keyword, size_t words,
                    ? reader_.fault()
                    : reader_.error("the file ends before \"" + std::string(form) + "\"");
     }
-    if (reader_.keyword() != keyword || reader_.words().size() != words) {
+    if (reader_.keyword() != keyword || reader_.views().size() != words) {
         return reader_.error("expected \"" + std::string(form) + "\"");
     }
     return {};
@@ -92,60 +102,76 @@ Error SheetParser::endMissing(std::string_view block) const {
 }
 
 Result<void> SheetParser::parseInstance() {
-    const auto& w = reader_.words();
+    const auto& w = reader_.views();
     if (w.size() != 5) {
         return reader_.error("expected \"INSTANCE <id> <refdes> <part type> <gate>\"");
     }
-    Instance instance{w[1], w[2], w[3], w[4], {}, {}, reader_.line()};
-    const std::string opening = "INSTANCE " + instance.id;
+    Instance& instance = sheet_.instances.emplace_back(
+        Instance{std::string(w[1]), std::string(w[2]), std::string(w[3]), std::string(w[4]), {},
+                 {}, reader_.line()});
+    auto opening = [&] { return "INSTANCE " + instance.id; };
+    pins_.clear();
     while (reader_.next()) {
-        const std::string& key = reader_.keyword();
+        const std::string_view key = reader_.keyword();
         if (key == "END" && w.size() == 1) {
-            sheet_.instances.push_back(std::move(instance));
+            instance.pins.assign(std::make_move_iterator(pins_.begin()),
+                                 std::make_move_iterator(pins_.end()));
             return {};
         }
         if (key == "ATTR" && w.size() == 3) {
-            instance.attributes.push_back({w[1], w[2]});
+            instance.attributes.push_back({std::string(w[1]), std::string(w[2])});
         } else if (key == "PIN" && w.size() == 3) {
-            instance.pins.push_back({w[1], w[2], reader_.line()});
+            pins_.push_back({std::string(w[1]), std::string(w[2]), reader_.line()});
         } else {
             return reader_.error(
                 "expected \"ATTR <name> <value>\", \"PIN <number> <name>\" or "
                 "END in " +
-                opening);
+                opening());
         }
     }
-    return endMissing(opening);
+    return endMissing(opening());
 }
 
 Result<void> SheetParser::parseNet() {
-    const auto& w = reader_.words();
+    const auto& w = reader_.views();
     if (w.size() != 2) {
         return reader_.error("expected \"NET <name>\"");
     }
-    SchematicNet net{w[1], {}, reader_.line()};
-    const std::string opening = "NET " + net.name;
+    SchematicNet& net =
+        sheet_.nets.emplace_back(SchematicNet{std::string(w[1]), {}, reader_.line()});
+    auto opening = [&] { return "NET " + net.name; };
+    // The connections read go to the last segment when the next one or END comes.
+    auto endSegment = [&] {
+        if (!net.segments.empty()) {
+            net.segments.back().connections.assign(std::make_move_iterator(connections_.begin()),
+                                                   std::make_move_iterator(connections_.end()));
+        }
+        connections_.clear();
+    };
+    connections_.clear();
     while (reader_.next()) {
-        const std::string& key = reader_.keyword();
+        const std::string_view key = reader_.keyword();
         if (key == "END" && w.size() == 1) {
-            sheet_.nets.push_back(std::move(net));
+            endSegment();
             return {};
         }
         if (key == "SEGMENT" && w.size() <= 2) {
-            net.segments.push_back({w.size() == 2 ? w[1] : std::string(), {}, reader_.line()});
+            endSegment();
+            net.segments.push_back(
+                {w.size() == 2 ? std::string(w[1]) : std::string(), {}, reader_.line()});
         } else if (key == "CONN" && w.size() == 3) {
             if (net.segments.empty()) {
-                return reader_.error("CONN before the first SEGMENT of " + opening);
+                return reader_.error("CONN before the first SEGMENT of " + opening());
             }
-            net.segments.back().connections.push_back({w[1], w[2], reader_.line()});
+            connections_.push_back({std::string(w[1]), std::string(w[2]), reader_.line()});
         } else {
             return reader_.error(
                 "expected \"SEGMENT [<label>]\", \"CONN <instance id> <pin "
                 "number>\" or END in " +
-                opening);
+                opening());
         }
     }
-    return endMissing(opening);
+    return endMissing(opening());
 }
 
 }  // namespace
@@ -180,9 +206,11 @@ std::string writeSheet(const SchematicDesign& design, int number) {
     for (const SchematicNet& n : sheet->nets) {
         appendLine(text, "", {"NET", n.name});
         for (const Segment& s : n.segments) {
-            appendLine(text, "  ",
-                       s.label.empty() ? std::vector<std::string>{"SEGMENT"}
-                                       : std::vector<std::string>{"SEGMENT", s.label});
+            if (s.label.empty()) {
+                text += "  SEGMENT\n";
+            } else {
+                appendLine(text, "  ", {"SEGMENT", s.label});
+            }
             for (const Connection& c : s.connections) {
                 appendLine(text, "    ", {"CONN", c.instanceId, c.pinNumber});
             }

@@ -26,9 +26,10 @@ bool WordReader::next() {
         if (isBlankOrComment(lines_.line())) {
             continue;
         }
-        if (Result<void> split = splitWordsInto(lines_.line(), words_); !split) {
+        wordsMade_ = false;
+        if (Result<void> split = splitWordViews(lines_.line(), views_, unquoted_); !split) {
             fault_ = split.error();
-            words_.clear();
+            views_.clear();
             return false;
         }
         return true;
@@ -36,9 +37,12 @@ bool WordReader::next() {
     return false;
 }
 
-const std::string& WordReader::keyword() const {
-    static const std::string kNone;
-    return words_.empty() ? kNone : words_.front();
+const std::vector<std::string>& WordReader::words() const {
+    if (!wordsMade_) {
+        words_.assign(views_.begin(), views_.end());
+        wordsMade_ = true;
+    }
+    return words_;
 }
 
 Error WordReader::error(std::string_view text) const {

@@ -41,9 +41,12 @@ class WordReader {
     // The quoting fault that stopped next().
     Error fault() const { return error(fault_); }
 
-    const std::vector<std::string>& words() const { return words_; }
+    // The words of the current line, as views valid until the next call of next().
+    const std::vector<std::string_view>& views() const { return views_; }
+    // The same words as strings, made when asked for.
+    const std::vector<std::string>& words() const;
     // The first word, or "" on a line without words.
-    const std::string& keyword() const;
+    std::string_view keyword() const { return views_.empty() ? std::string_view() : views_[0]; }
     int line() const { return lines_.number(); }
 
     // "<file>:<current line>: <text>".
@@ -56,7 +59,10 @@ class WordReader {
   private:
     TextLines lines_;
     std::string fileName_;
-    std::vector<std::string> words_;
+    std::vector<std::string_view> views_;  // into the text, or into unquoted_
+    std::string unquoted_;                 // quoted words that held doubled quotes
+    mutable std::vector<std::string> words_;
+    mutable bool wordsMade_ = false;
     std::string fault_;
 };
 

@@ -7,22 +7,38 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The quoted word that begins at line[pos] == '"'; pos moves past its closing quote.
-Result<std::string> readQuoted(std::string_view line, size_t& pos) {
-    std::string word;
-    for (++pos; pos < line.size(); ++pos) {
+// The quoted word that begins at line[pos] == '"'; pos moves past its closing quote. The word
+// is a view into the line, unless it holds a doubled quote: then its text is appended to
+// `unquoted`, whose capacity the caller has made large enough that earlier words stay put.
+Result<void> readQuoted(std::string_view line, size_t& pos, std::string& unquoted,
+                        std::string_view& word) {
+    const size_t start = ++pos;
+    size_t copiedFrom = std::string::npos;  // the word's start in `unquoted`, once copied
+    size_t pending = start;                 // the line's text not yet copied
+    for (; pos < line.size(); ++pos) {
         if (line[pos] != '"') {
-            word += line[pos];
-        } else if (pos + 1 < line.size() && line[pos + 1] == '"') {
-            word += '"';
-            ++pos;
-        } else {
-            ++pos;
-            if (pos < line.size() && !isBlank(line[pos])) {
-                return Error{"text right after a closing double quote"};
-            }
-            return word;
+            continue;
         }
+        if (pos + 1 < line.size() && line[pos + 1] == '"') {
+            if (copiedFrom == std::string::npos) {
+                copiedFrom = unquoted.size();
+            }
+            unquoted.append(line.substr(pending, pos + 1 - pending));  // up to one quote
+            ++pos;
+            pending = pos + 1;
+            continue;
+        }
+        if (copiedFrom == std::string::npos) {
+            word = line.substr(start, pos - start);
+        } else {
+            unquoted.append(line.substr(pending, pos - pending));
+            word = std::string_view(unquoted).substr(copiedFrom);
+        }
+        ++pos;
+        if (pos < line.size() && !isBlank(line[pos])) {
+            return Error{"text right after a closing double quote"};
+        }
+        return {};
     }
     return Error{"a double quote is not closed"};
 }
@@ -38,7 +54,22 @@ Result<std::vector<std::string>> splitWords(std::string_view line) {
 }
 
 Result<void> splitWordsInto(std::string_view line, std::vector<std::string>& words) {
+    std::vector<std::string_view> views;
+    std::string unquoted;
     words.clear();
+    if (Result<void> r = splitWordViews(line, views, unquoted); !r) {
+        return r;
+    }
+    words.assign(views.begin(), views.end());
+    return {};
+}
+
+Result<void> splitWordViews(std::string_view line, std::vector<std::string_view>& words,
+                            std::string& unquoted) {
+    words.clear();
+    unquoted.clear();
+    // A word without its doubled quotes is shorter than its text in the line.
+    unquoted.reserve(line.size());
     size_t pos = 0;
     while (true) {
         while (pos < line.size() && isBlank(line[pos])) {
@@ -48,11 +79,11 @@ Result<void> splitWordsInto(std::string_view line, std::vector<std::string>& wor
             return {};
         }
         if (line[pos] == '"') {
-            Result<std::string> quoted = readQuoted(line, pos);
-            if (!quoted) {
-                return Error{quoted.error()};
+            std::string_view word;
+            if (Result<void> r = readQuoted(line, pos, unquoted, word); !r) {
+                return r;
             }
-            words.push_back(std::move(quoted.value()));
+            words.push_back(word);
             continue;
         }
         size_t start = pos;
@@ -62,7 +93,7 @@ Result<void> splitWordsInto(std::string_view line, std::vector<std::string>& wor
             }
             ++pos;
         }
-        words.emplace_back(line.substr(start, pos - start));
+        words.push_back(line.substr(start, pos - start));
     }
 }
 
@@ -72,18 +103,24 @@ bool needsQuotes(std::string_view word) {
 }
 
 std::string quoteWord(std::string_view word) {
+    std::string out;
+    appendWord(out, word);
+    return out;
+}
+
+void appendWord(std::string& text, std::string_view word) {
     if (!needsQuotes(word)) {
-        return std::string(word);
+        text += word;
+        return;
     }
-    std::string out = "\"";
+    text += '"';
     for (char c : word) {
-        out += c;
+        text += c;
         if (c == '"') {
-            out += '"';
+            text += '"';
         }
     }
-    out += '"';
-    return out;
+    text += '"';
 }
 
 std::string joinWords(const std::vector<std::string>& words) {
@@ -92,14 +129,33 @@ std::string joinWords(const std::vector<std::string>& words) {
         if (i > 0) {
             line += ' ';
         }
-        line += quoteWord(words[i]);
+        appendWord(line, words[i]);
     }
     return line;
 }
 
+void appendLine(std::string& text, std::string_view indent,
+                std::initializer_list<std::string_view> words) {
+    text += indent;
+    bool first = true;
+    for (std::string_view w : words) {
+        if (!first) {
+            text += ' ';
+        }
+        first = false;
+        appendWord(text, w);
+    }
+    text += '\n';
+}
+
 void appendLine(std::string& text, std::string_view indent, const std::vector<std::string>& words) {
     text += indent;
-    text += joinWords(words);
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) {
+            text += ' ';
+        }
+        appendWord(text, words[i]);
+    }
     text += '\n';
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <tuple>
 
 #include "platform/Files.h"
 
@@ -24,14 +26,175 @@ bool contains(std::string_view line, char c) {
 // Lists at least this long are looked up through an index while loading.
 constexpr size_t kIndexFrom = 16;
 
-std::string joinPin(std::string_view owner, std::string_view pin) {
-    std::string s;
-    s.reserve(owner.size() + 1 + pin.size());
-    s.append(owner).append(1, '.').append(pin);
-    return s;
+void joinPin(std::string& into, std::string_view owner, std::string_view pin) {
+    into.assign(owner).append(1, '.').append(pin);
+}
+
+// The whole file into `text`, read at its size where it has one.
+bool readWholeFile(const std::string& fileName, std::string& text) {
+    std::ifstream in(fileName, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return false;
+    }
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0)) {
+        return platform::readFile(fileName, text);
+    }
+    text.resize(static_cast<size_t>(size));
+    in.read(text.data(), size);
+    text.resize(static_cast<size_t>(in.gcount()));
+    if (in.bad()) {
+        return false;
+    }
+    if (in.eof()) {
+        return true;  // shorter than it was: what there is
+    }
+    // Longer than it was: the rest too.
+    char buffer[65536];
+    in.clear();
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        text.append(buffer, static_cast<size_t>(in.gcount()));
+    }
+    return !in.bad();
+}
+
+// Sheets 0 to 31 of a list as bits.
+constexpr int32_t kSheetBits = 32;
+
+uint32_t sheetBit(int32_t sheet) {
+    return sheet >= 0 && sheet < kSheetBits ? uint32_t{1} << sheet : 0;
 }
 
 }  // namespace
+
+// The pins one component block has listed: walked while few, hashed once many.
+class CrossTable::BlockPins {
+  public:
+    void clear() {
+        few_.clear();
+        if (!many_.empty()) {
+            many_ = {};
+        }
+    }
+    // True when the pin was not listed yet (it is now).
+    bool insert(std::string_view pin) {
+        if (many_.empty()) {
+            for (std::string_view p : few_) {
+                if (p == pin) {
+                    return false;
+                }
+            }
+            few_.push_back(pin);
+            if (few_.size() > kWalkUpTo) {
+                many_.insert(few_.begin(), few_.end());
+            }
+            return true;
+        }
+        return many_.insert(pin).second;
+    }
+
+  private:
+    static constexpr size_t kWalkUpTo = 32;
+    std::vector<std::string_view> few_;
+    std::unordered_set<std::string_view> many_;
+};
+
+// The layout nets that have items, found by name without the table: small and dense, so that
+// the look-up of every pin's net stays in the processor's caches. Each keeps the sheets 0 to
+// 31 its list has items for, so that a pin on a sheet the net has already changes nothing and
+// needs no visit to the list; and the first few new sheets wait here, in the order met, to be
+// marked in the lists at the end of the section, one net after the other.
+class CrossTable::NetIndex {
+  public:
+    static constexpr uint8_t kWaiting = 4;
+    struct Net {
+        uint32_t hash;
+        uint32_t sheets;  // bit s: the list has an item of sheet s, or sheet s waits
+        uint32_t nameOffset;  // in names_
+        uint16_t nameSize;
+        uint8_t waiting;                   // how many sheets wait
+        uint8_t waitingSheets[kWaiting];   // in the order met
+        SelectionList* list;
+    };
+
+    // Marks the sheets that wait in the net's list, in the order they were met.
+    static void markWaiting(Net& n, CrossTable& table) {
+        for (uint8_t i = 0; i < n.waiting; ++i) {
+            table.markNetSheet(*n.list, n.waitingSheets[i]);
+        }
+        n.waiting = 0;
+    }
+    void markAllWaiting(CrossTable& table) {
+        for (Net& n : nets_) {
+            markWaiting(n, table);
+        }
+    }
+
+    // Forgets every net; the storage stays.
+    void clear() {
+        nets_.clear();
+        names_.clear();
+        slots_.assign(16, 0);
+        bits_ = 4;
+    }
+
+    // The net's list has been made afresh: it holds items of none of the sheets 0 to 31.
+    void put(std::string_view name, SelectionList* list) {
+        if (name.size() > UINT16_MAX) {
+            return;  // looked up through the table instead
+        }
+        if (Net* n = find(name)) {
+            n->list = list;
+            n->sheets = 0;
+            n->waiting = 0;
+            return;
+        }
+        if ((nets_.size() + 1) * 2 > slots_.size()) {
+            ++bits_;
+            slots_.assign(size_t{1} << bits_, 0);
+            for (uint32_t i = 0; i < nets_.size(); ++i) {
+                place(i);
+            }
+        }
+        nets_.push_back(Net{LayoutMap::hashKey(kSchematicNet, name), 0,
+                            static_cast<uint32_t>(names_.size()),
+                            static_cast<uint16_t>(name.size()), 0, {}, list});
+        names_.append(name);
+        place(static_cast<uint32_t>(nets_.size() - 1));
+    }
+
+    Net* find(std::string_view name) {
+        const uint32_t hash = LayoutMap::hashKey(kSchematicNet, name);
+        const size_t mask = slots_.size() - 1;
+        for (size_t s = home(hash); slots_[s] != 0; s = (s + 1) & mask) {
+            Net& n = nets_[slots_[s] - 1];
+            if (n.hash == hash &&
+                std::string_view(names_).substr(n.nameOffset, n.nameSize) == name) {
+                return &n;
+            }
+        }
+        return nullptr;
+    }
+
+  private:
+    void place(uint32_t i) {
+        const size_t mask = slots_.size() - 1;
+        size_t s = home(nets_[i].hash);
+        while (slots_[s] != 0) {
+            s = (s + 1) & mask;
+        }
+        slots_[s] = i + 1;
+    }
+
+    // The key's hash is a plain polynomial, whose low bits follow the last bytes alone: the
+    // slot comes from the top bits of its product with a large odd number.
+    size_t home(uint32_t hash) const { return (hash * 0x9E3779B1u) >> (32 - bits_); }
+
+    std::vector<Net> nets_;
+    std::vector<uint32_t> slots_ = std::vector<uint32_t>(16, 0);  // net + 1; 0: empty. Half full
+    std::string names_;                                           // at most.
+    int bits_ = 4;
+};
 
 // The lines of the file's text, without their line breaks. A carriage return before the line
 // feed belongs to the break, so files written with either convention read the same.
@@ -60,17 +223,24 @@ class CrossTable::LineReader {
     size_t pos_ = 0;
 };
 
+CrossTable::CrossTable() = default;
+CrossTable::~CrossTable() = default;
+
 void CrossTable::clearLoadIndexes() {
     instanceIndex_.clear();
     sheetIndex_.clear();
+    loadMemory_.rewind();
 }
 
 void CrossTable::clear() {
     clearLoadIndexes();
+    loadMemory_.release();
     layoutMap.release();
     schematicMap.release();
     sectionNets_.clear();
     currentComponent.clear();
+    blockPins_.reset();
+    nets_.reset();
 }
 
 bool CrossTable::load(const std::string& fileName) {
@@ -83,9 +253,16 @@ bool CrossTable::load(const std::string& fileName) {
 
     std::error_code ec;
     std::string text;
-    if (std::filesystem::is_directory(fileName, ec) || !platform::readFile(fileName, text)) {
+    if (std::filesystem::is_directory(fileName, ec) || !readWholeFile(fileName, text)) {
         return false;
     }
+    if (!blockPins_) {
+        blockPins_ = std::make_unique<BlockPins>();
+        nets_ = std::make_unique<NetIndex>();
+    }
+    currentList_ = nullptr;
+    pinsOnlyHere_ = false;
+    nets_->clear();
     LineReader in(text);
     std::string_view line;
     while (in.next(line)) {
@@ -102,7 +279,13 @@ bool CrossTable::load(const std::string& fileName) {
     }
     sectionNets_.clear();  // views into `text`
     currentComponent.clear();
+    currentList_ = nullptr;
+    blockPins_->clear();  // views into `text`
+    nets_->clear();
     clearLoadIndexes();
+    // Everything put into the tables' buckets now, so that look-ups only read.
+    layoutMap.indexPending();
+    schematicMap.index();
     return true;
 }
 
@@ -117,7 +300,7 @@ bool CrossTable::readNetSection(LineReader& in) {
             return true;
         }
         Words w = firstTwoWords(line);
-        schematicMap.assign(w.second, w.first);
+        schematicMap.assignLater(w.second, w.first);
         sectionNets_.emplace_back(w.second);
     }
     return false;
@@ -136,10 +319,19 @@ void CrossTable::addNetEntries() {
         sheetIndex_.erase(&list);
         list.append(
             SelectionItem{kLayoutNet, kSchematicNet, std::string(schematicNet), {}, kNoSheet, 0});
+        nets_->put(*layoutNet, &list);
     }
 }
 
 bool CrossTable::readPinSection(LineReader& in) {
+    lastParent_ = {};
+    const bool ended = readPinLines(in);
+    nets_->markAllWaiting(*this);
+    lastParent_ = {};
+    return ended;
+}
+
+bool CrossTable::readPinLines(LineReader& in) {
     std::vector<PinLevel> open;  // shared by the components for its storage
     std::string_view line;
     while (in.next(line)) {
@@ -198,7 +390,12 @@ void CrossTable::handlePinWords(int depth, const Words& words, std::string_view 
     if (depth == 0) {
         // A layout component: its instances follow.
         currentComponent.assign(words.first);
-        instanceIndex_.erase(&layoutMap.assign(kSchematicComponent, words.first));
+        auto [list, made] = layoutMap.insert(kSchematicComponent, words.first);
+        list->clear();
+        instanceIndex_.erase(list);
+        currentList_ = list;
+        pinsOnlyHere_ = made && words.first.find('.') == std::string_view::npos;
+        blockPins_->clear();
         return;
     }
     if (depth == 1) {
@@ -207,11 +404,13 @@ void CrossTable::handlePinWords(int depth, const Words& words, std::string_view 
         if (instance.empty()) {
             return;
         }
-        SelectionList* list = layoutMap.find(kSchematicComponent, parent);
+        SelectionList* list = currentList_ && parent == currentComponent
+                                  ? currentList_
+                                  : layoutMap.find(kSchematicComponent, parent);
         if (!list || !addInstanceOnce(*list, instance)) {
             return;
         }
-        schematicMap.assign(instance, parent);
+        schematicMap.assignLater(instance, parent);
         return;
     }
     if (depth != 2) {
@@ -222,20 +421,48 @@ void CrossTable::handlePinWords(int depth, const Words& words, std::string_view 
     std::string_view net = words.second;
     if (!parent.empty() && !net.empty()) {
         // The net has a pin on this sheet: give it an item for the sheet unless it has one.
-        if (SelectionList* sheets = layoutMap.find(kSchematicNet, net);
-            sheets && !sheets->empty()) {
-            markNetSheet(*sheets, sheetOf(parent));
+        if (parent.data() != lastParent_.data() || parent.size() != lastParent_.size()) {
+            lastParent_ = parent;  // the pins of one instance follow one another
+            lastParentSheet_ = sheetOf(parent);
+        }
+        const int32_t sheet = lastParentSheet_;
+        if (NetIndex::Net* n = nets_->find(net)) {
+            const uint32_t bit = sheetBit(sheet);
+            if (bit == 0) {
+                NetIndex::markWaiting(*n, *this);
+                markNetSheet(*n->list, sheet);
+            } else if ((n->sheets & bit) == 0) {
+                n->sheets |= bit;
+                if (n->waiting == NetIndex::kWaiting) {
+                    NetIndex::markWaiting(*n, *this);
+                }
+                n->waitingSheets[n->waiting++] = static_cast<uint8_t>(sheet);
+            }
+        } else if (net.size() > UINT16_MAX) {
+            // A name too long for the index.
+            if (SelectionList* sheets = layoutMap.find(kSchematicNet, net);
+                sheets && !sheets->empty()) {
+                markNetSheet(*sheets, sheet);
+            }
         }
     }
-    std::string layoutPin = joinPin(currentComponent, pin);
-    auto [list, made] = layoutMap.insert(kSchematicPin, layoutPin);
+    joinPin(layoutPin_, currentComponent, pin);
+    SelectionList* list = nullptr;
+    bool made = false;
+    if (pinsOnlyHere_ && pin.find('.') == std::string_view::npos) {
+        made = blockPins_->insert(pin);
+        if (made) {
+            list = &layoutMap.addNew(kSchematicPin, layoutPin_);
+        }
+    } else {
+        std::tie(list, made) = layoutMap.insert(kSchematicPin, layoutPin_);
+    }
     if (!made || parent.empty()) {
         return;  // the first instance listing a pin keeps it
     }
-    std::string schematicPin = joinPin(parent, pin);
-    schematicMap.assign(schematicPin, layoutPin);
-    list->append(
-        SelectionItem{kLayoutPin, kSchematicPin, std::move(schematicPin), {}, sheetOf(parent), 0});
+    joinPin(schematicPin_, parent, pin);
+    schematicMap.assignLater(schematicPin_, layoutPin_);
+    list->append(SelectionItem{kLayoutPin, kSchematicPin, schematicPin_, {}, sheetOf(parent), 0});
 }
 
 // Appends the instance to the component's list unless the list has it already; true when
@@ -248,9 +475,9 @@ bool CrossTable::addInstanceOnce(SelectionList& component, std::string_view inst
         }
         if (component.size() + 1 >= kIndexFrom) {
             // Long enough to index: every item of the list is an instance of the component.
-            auto& names = instanceIndex_[&component];
+            auto& names = instanceIndex_.try_emplace(&component, &loadMemory_).first->second;
             for (const SelectionItem& item : component) {
-                names.insert(item.name);
+                names.insert(loadMemory_.copy(item.name));  // the item's text moves with it
             }
             names.emplace(instance);
         }
@@ -265,7 +492,7 @@ bool CrossTable::addInstanceOnce(SelectionList& component, std::string_view inst
 // A pin of the net lies on `sheet`: the first item of that sheet, or else the first item whose
 // sheet is not known yet, takes it; without either, an item for the sheet is appended.
 void CrossTable::markNetSheet(SelectionList& sheets, int32_t sheet) {
-    std::unordered_set<int32_t>* known = nullptr;
+    std::pmr::unordered_set<int32_t>* known = nullptr;
     if (sheets.size() < kIndexFrom) {
         for (SelectionItem& item : sheets) {
             if (item.sheet == sheet || item.sheet == kNoSheet) {
@@ -277,7 +504,7 @@ void CrossTable::markNetSheet(SelectionList& sheets, int32_t sheet) {
         // The sheets of the list are distinct, and an item of unknown sheet can only be its
         // last: it is the one item a load makes, or the one appended for a pin of sheet -1,
         // and nothing is appended while it is there. So the walk above comes down to this.
-        auto [indexed, made] = sheetIndex_.try_emplace(&sheets);
+        auto [indexed, made] = sheetIndex_.try_emplace(&sheets, &loadMemory_);
         known = &indexed->second;
         if (made) {
             for (const SelectionItem& item : sheets) {

@@ -21,6 +21,7 @@
 // Only the first two words of a line count (see CrossWords.h); empty lines are skipped.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "crossprobe/Arena.h"
 #include "crossprobe/CrossWords.h"
 #include "crossprobe/LayoutMap.h"
 #include "crossprobe/NameMap.h"
@@ -37,8 +39,8 @@ namespace qv::crossprobe {
 
 class CrossTable {
   public:
-    CrossTable() = default;
-    virtual ~CrossTable() = default;
+    CrossTable();
+    virtual ~CrossTable();
     CrossTable(const CrossTable&) = delete;
     CrossTable& operator=(const CrossTable&) = delete;
 
@@ -88,8 +90,12 @@ class CrossTable {
         std::string_view second;
     };
 
+    class NetIndex;
+    class BlockPins;
+
     bool readNetSection(LineReader& in);
     bool readPinSection(LineReader& in);
+    bool readPinLines(LineReader& in);
     void readPinLevel(LineReader& in, std::string_view line, std::vector<PinLevel>& open);
     void handlePinWords(int depth, const Words& words, std::string_view parent);
     void addNetEntries();
@@ -102,6 +108,20 @@ class CrossTable {
     NameMap schematicMap;
     std::vector<std::string_view> sectionNets_;  // the Net section being read (in its text)
 
+    // While a Pin section is read: its component's list; whether this block made the
+    // component's entry and the component's name holds no "."; the pins the block listed so
+    // far. Then a pin "component.pin" whose pin holds no "." either can only come from this
+    // block, and is new unless the block listed it already: the table need not be asked.
+    SelectionList* currentList_ = nullptr;
+    bool pinsOnlyHere_ = false;
+    std::unique_ptr<BlockPins> blockPins_;
+    std::string layoutPin_;     // storage for the name of the pin being read
+    std::string schematicPin_;  // the same
+    std::string_view lastParent_;  // the last pin's instance, and its sheet
+    int32_t lastParentSheet_ = 0;
+    // The layout nets by name, with the sheets their lists have, for the pins' look-ups.
+    std::unique_ptr<NetIndex> nets_;
+
     // While loading: the instance names of each long component list and the sheets of each
     // long net list, so that a component with many instances or a net on many sheets does not
     // compare every new entry with all earlier ones. Short lists are simply walked.
@@ -109,10 +129,13 @@ class CrossTable {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
+    // The sets and the names they hold take their memory from loadMemory_, which each load
+    // rewinds once they are gone; the names are views into the file's text or copies there.
+    Arena loadMemory_;
     std::unordered_map<const SelectionList*,
-                       std::unordered_set<std::string, NameHash, std::equal_to<>>>
+                       std::pmr::unordered_set<std::string_view, NameHash, std::equal_to<>>>
         instanceIndex_;
-    std::unordered_map<const SelectionList*, std::unordered_set<int32_t>> sheetIndex_;
+    std::unordered_map<const SelectionList*, std::pmr::unordered_set<int32_t>> sheetIndex_;
 };
 
 }  // namespace qv::crossprobe

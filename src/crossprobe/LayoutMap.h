@@ -7,7 +7,12 @@
 // so each step should touch few cache lines: a bucket keeps its chain as one small array of
 // (hash, entry) links, and an entry is visited only when its full hash matches. An entry, its
 // name and the first storage of its list are taken one after the other from an arena owned by
-// the map, so the visit finds them together; a reload reuses the arena's blocks.
+// the map, so that the visit finds them together; a reload reuses the arena's blocks.
+//
+// A loader that knows a key is new can add it without a probe (addNew): such entries, all of
+// one type, are put into their buckets all at once, bucket by bucket, before the next find or
+// insert of their type, so that a long run of them walks the buckets in order instead of
+// visiting one at random for each.
 
 #include <cstdint>
 #include <string_view>
@@ -46,6 +51,14 @@ class LayoutMap {
     // A new empty list for the key, replacing one that was there.
     SelectionList& assign(int32_t schematicType, std::string_view name);
 
+    // A new empty list for a key the map does not hold; the caller answers for that. Found
+    // like any other once the next find or insert of its type, or indexPending, has put it in
+    // its bucket.
+    SelectionList& addNew(int32_t schematicType, std::string_view name);
+
+    // Puts the entries addNew made into their buckets.
+    void indexPending() const;
+
     size_t size() const { return nodes_.size(); }
     uint32_t bucketCount() const { return static_cast<uint32_t>(buckets_.size()); }
 
@@ -59,17 +72,18 @@ class LayoutMap {
 
   private:
     struct Node {
-        Node(int32_t t, std::string_view n, std::pmr::memory_resource* memory)
-            : type(t), name(n), list(memory) {}
+        Node(int32_t t, uint32_t h, std::string_view n, std::pmr::memory_resource* memory)
+            : type(t), hash(h), name(n), list(memory) {}
         int32_t type;
+        uint32_t hash;          // hashKey(type, name)
         std::string_view name;  // in the arena
         SelectionList list;     // its items in the arena too
     };
-    // A bucket holds its chain as one small array of (hash, entry index) links, so that a
-    // probe reads a cache line or two and visits an entry only when its full hash matches.
+    // A bucket holds its chain as one small array of (hash, entry) links, so that a probe
+    // reads a cache line or two and visits an entry only when its full hash matches.
     struct Link {
         uint32_t hash;
-        uint32_t index;
+        Node* node;
     };
     struct Bucket {
         Link* links = nullptr;  // in the arena
@@ -80,11 +94,18 @@ class LayoutMap {
     // The bucket count is a 32-bit number: a 32-bit division is the cheaper one.
     uint32_t bucketOf(uint32_t hash) const { return hash % bucketCount(); }
     Node* findNode(int32_t type, std::string_view name, uint32_t hash) const;
+    Node* makeNode(int32_t type, std::string_view name, uint32_t hash);
+    void link(Bucket& b, Link l) const;
     void destroyNodes();
 
-    std::vector<Bucket> buckets_;
-    std::vector<Node*> nodes_;  // in the order made
-    Arena arena_;
+    // Mutable: the entries of addNew are put into their buckets by the first find after them.
+    mutable std::vector<Bucket> buckets_;
+    std::vector<Node*> nodes_;              // in the order made
+    mutable std::vector<Link> pending_;     // made by addNew, not yet in their buckets
+    int32_t pendingType_ = 0;               // the type of all of them
+    mutable std::vector<Link> sorted_;      // indexPending's storage, kept
+    mutable std::vector<uint32_t> counts_;  // the same
+    mutable Arena arena_;
 };
 
 }  // namespace qv::crossprobe

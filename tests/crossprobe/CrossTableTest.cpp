@@ -166,6 +166,31 @@ TEST_F(CrossTableTest, APinUnderTwoInstancesKeepsTheFirst) {
     EXPECT_EQ(items("N1", kSchematicNet), "N1@1 N1@4");
 }
 
+// A pin met again in a later block of its component, or made again from names that hold a
+// ".", is still the pin the first block listed; a net keeps its sheets in the order its pins
+// met them, also past a handful of sheets and beyond sheet 31.
+TEST_F(CrossTableTest, PinsAndSheetsMetAgainLaterInTheFile) {
+    ASSERT_TRUE(
+        load("Net_Cross_Reference\nN1 N1\nEnd_Net_Cross_Reference\n"
+             "Pin_Cross_Reference\n"
+             "( U1\n ( x \"$3I1\"\n  ( 1 N1 )\n  ( 2 N1 )\n )\n)\n"
+             "( \"A.B\"\n ( x \"$1I2\"\n  ( C N1 )\n )\n)\n"
+             "( A\n ( x \"$2I3\"\n  ( \"B.C\" N1 )\n  ( D N1 )\n )\n)\n"
+             "( U1\n ( x \"$40I4\"\n  ( 1 N1 )\n  ( 3 N1 )\n )\n)\n"
+             "( R1\n ( x \"$5I5\"\n  ( 1 N1 )\n )\n ( x \"$6I6\"\n  ( 2 N1 )\n )\n"
+             " ( x \"$7I7\"\n  ( 3 N1 )\n )\n ( x \"$8I8\"\n  ( 4 N1 )\n )\n"
+             " ( x \"$1I9\"\n  ( 5 N1 )\n )\n)\n"
+             "End_Pin_Cross_Reference\n"));
+    EXPECT_EQ(items("U1.1", kSchematicPin), "$3I1.1@3");
+    EXPECT_EQ(reverse("$40I4.1"), "none");
+    EXPECT_EQ(items("U1.3", kSchematicPin), "$40I4.3@40");
+    EXPECT_EQ(items("U1", kSchematicComponent), "$40I4@40");  // the later block's instances
+    EXPECT_EQ(items("A.B.C", kSchematicPin), "$1I2.C@1");
+    EXPECT_EQ(reverse("$2I3.B.C"), "none");
+    EXPECT_EQ(items("A.D", kSchematicPin), "$2I3.D@2");
+    EXPECT_EQ(table.netSheets("N1"), (std::vector<int32_t>{3, 1, 2, 40, 5, 6, 7, 8}));
+}
+
 TEST_F(CrossTableTest, AnUnquotedIdentifierLosesItsSign) {
     ASSERT_TRUE(
         load("Pin_Cross_Reference\n"

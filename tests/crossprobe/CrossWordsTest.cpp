@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "crossprobe/LayoutMap.h"
 #include "crossprobe/NameMap.h"
 
@@ -118,6 +121,33 @@ TEST(NameMap, AssignReplaceFindThroughGrowth) {
     map.clear();
     EXPECT_EQ(map.size(), 0u);
     EXPECT_EQ(map.find("$1I1"), nullptr);
+}
+
+// Names set in a run are put into the table later, in another order: a name set again still
+// keeps the place of its first entry and takes its last value, as with assign.
+TEST(NameMap, NamesSetLaterReadAsIfSetAtOnce) {
+    NameMap map;
+    map.assign("a", "1");
+    for (int i = 0; i < 3000; ++i) {
+        map.assignLater("n" + std::to_string(i % 1000), "v" + std::to_string(i));
+    }
+    map.assignLater("a", "2");
+    map.assignLater("", "empty");
+    EXPECT_EQ(map.size(), 1002u);
+    EXPECT_EQ(*map.find("a"), "2");
+    EXPECT_EQ(*map.find(""), "empty");
+    EXPECT_EQ(*map.find("n7"), "v2007");
+    map.assign("n7", "x");
+    map.assignLater("n8", "y");
+    EXPECT_EQ(*map.find("n7"), "x");
+    EXPECT_EQ(*map.find("n8"), "y");
+    std::vector<std::string> order;
+    map.forEach([&](const std::string& k, const std::string&) { order.push_back(k); });
+    ASSERT_EQ(order.size(), 1002u);
+    EXPECT_EQ(order[0], "a");
+    EXPECT_EQ(order[1], "n0");
+    EXPECT_EQ(order[1000], "n999");
+    EXPECT_EQ(order[1001], "");
 }
 
 }  // namespace

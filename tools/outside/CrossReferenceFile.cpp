@@ -3,6 +3,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "designdata/NameSets.h"
+
 namespace qv::outside {
 
 using namespace designdata;
@@ -14,7 +16,7 @@ constexpr std::string_view kNetSectionEnd = "End_Net_Cross_Reference";
 constexpr std::string_view kPinSection = "Pin_Cross_Reference";
 constexpr std::string_view kPinSectionEnd = "End_Pin_Cross_Reference";
 
-bool isPlainWord(const std::string& name) {
+bool isPlainWord(std::string_view name) {
     if (name.empty()) {
         return false;
     }
@@ -33,7 +35,7 @@ class NameCheck {
   public:
     explicit NameCheck(ProblemReport& report) : report_(report) {}
 
-    void check(const std::string& what, const std::string& name, std::string_view end,
+    void check(std::string_view what, const std::string& name, std::string_view end,
                bool closesLevel = false) {
         std::string fault;
         if (name.find('"') != std::string::npos) {
@@ -45,8 +47,8 @@ class NameCheck {
         }
         // Each fault once: the names of a component and its pins are checked again and again.
         if (!fault.empty() &&
-            reported_.insert(what + "\n" + name + "\n" + std::string(end)).second) {
-            report_.error(what + " \"" + name + "\" " + fault +
+            reported_.insert(std::string(what) + "\n" + name + "\n" + std::string(end)).second) {
+            report_.error(std::string(what) + " \"" + name + "\" " + fault +
                           " and cannot be written to the cross reference file");
         }
     }
@@ -62,61 +64,100 @@ std::string crossReferenceWord(const std::string& name) {
     return isPlainWord(name) ? name : "\"" + name + "\"";
 }
 
+namespace {
+
+// Appends the name as crossReferenceWord writes it.
+void appendWord(std::string& text, std::string_view name) {
+    if (isPlainWord(name)) {
+        text += name;
+    } else {
+        text += '"';
+        text += name;
+        text += '"';
+    }
+}
+
+}  // namespace
+
 std::string writeCrossReference(const SchematicDesign& design, const AsciiDesign& netlist,
                                 ProblemReport& report) {
     NameCheck names(report);
     std::string text;
 
     // Net section: every schematic net, under the same name on the board.
-    text += std::string(kNetSection) + "\n";
-    std::unordered_set<std::string> listed;
+    text += kNetSection;
+    text += '\n';
+    NameSet listed;
     for (const Sheet& sheet : design.sheets) {
         for (const SchematicNet& net : sheet.nets) {
-            if (listed.insert(net.name).second) {
+            if (listed.insert(net.name)) {
                 names.check("net", net.name, kNetSectionEnd);
-                const std::string word = crossReferenceWord(net.name);
-                text += word + " " + word + "\n";
+                appendWord(text, net.name);
+                text += ' ';
+                appendWord(text, net.name);
+                text += '\n';
             }
         }
     }
-    text += std::string(kNetSectionEnd) + "\n";
+    text += kNetSectionEnd;
+    text += '\n';
 
     // Pin section: components in the order of the netlist, each instance with its pins.
-    std::unordered_map<std::string, const std::string*> netOfPin;  // "refdes\npin"
+    NamePairMap<const std::string*> netOfPin;  // (refdes, pin) -> its net
+    size_t pins = 0;
+    for (const AsciiNet& n : netlist.nets) {
+        pins += n.pins.size();
+    }
+    netOfPin.reserve(pins);
     for (const AsciiNet& n : netlist.nets) {
         for (const PinRef& p : n.pins) {
-            netOfPin.emplace(p.refdes + "\n" + p.pin, &n.name);
+            netOfPin.try_emplace(NamePair{p.refdes, p.pin}, &n.name);
         }
     }
-    std::unordered_map<std::string_view, std::vector<const Instance*>> instances;
+    NameMap<std::vector<const Instance*>> instances;
     for (const Sheet& sheet : design.sheets) {
         for (const Instance& instance : sheet.instances) {
             instances[instance.refdes].push_back(&instance);
         }
     }
-    text += std::string(kPinSection) + "\n";
+    text += kPinSection;
+    text += '\n';
+    static const std::string kNoNet;
     for (const Component& c : netlist.components) {
         names.check("reference designator", c.refdes, kPinSectionEnd, true);
-        text += "( " + crossReferenceWord(c.refdes) + "\n";
+        text += "( ";
+        appendWord(text, c.refdes);
+        text += '\n';
         for (const Instance* instance : instances[c.refdes]) {
-            text += "  ( " + crossReferenceWord(instance->gate) + " " +
-                    crossReferenceWord(instance->id) + "\n";
+            text += "  ( ";
+            appendWord(text, instance->gate);
+            text += ' ';
+            appendWord(text, instance->id);
+            text += '\n';
             for (const InstancePin& pin : instance->pins) {
                 names.check("pin number", pin.number, kPinSectionEnd);
-                auto it = netOfPin.find(c.refdes + "\n" + pin.number);
-                std::string net = it == netOfPin.end() ? std::string() : *it->second;
+                const std::string* const* on = netOfPin.find(NamePair{c.refdes, pin.number});
+                const std::string& net = on ? **on : kNoNet;
                 if (!net.empty()) {
                     names.check("net", net, kPinSectionEnd);
                 }
                 // A pin on no net has an empty net word.
-                text += "    ( " + crossReferenceWord(pin.number) + " " +
-                        (net.empty() ? std::string("\"\"") : crossReferenceWord(net)) + " )\n";
+                text += "    ( ";
+                appendWord(text, pin.number);
+                text += ' ';
+                if (net.empty()) {
+                    text += "\"\"";
+                } else {
+                    appendWord(text, net);
+                }
+                text += " )\n";
             }
             text += "  )\n";
         }
         text += ")\n";
     }
-    text += std::string(kPinSectionEnd) + "\n";
+    text += kPinSectionEnd;
+    text += '\n';
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "designdata/AsciiChecks.h"
+#include "designdata/NameSets.h"
 #include "designdata/Names.h"
 
 namespace qv::outside {
@@ -47,15 +48,25 @@ AsciiDesign netlistProject(const SchematicProject& project, ProblemReport& repor
     AsciiDesign out;
     out.sections = kSectionPartTypes | kSectionParts | kSectionNets | kSectionAttributes;
 
+    // The first definition of each part type name, as findPartTypeDefinition finds it.
+    NameMap<const PartTypeDefinition*> definitions;
+    for (const PartTypeDefinition& p : project.partTypes.partTypes) {
+        definitions.try_emplace(p.name, &p);
+    }
+    auto definitionOf = [&](std::string_view name) -> const PartTypeDefinition* {
+        const PartTypeDefinition* const* found = definitions.find(name);
+        return found ? *found : nullptr;
+    };
+
     // Components and their attributes, in the order of first appearance.
-    std::vector<std::string> order;
-    std::unordered_map<std::string, Gathered> gathered;
-    std::unordered_map<std::string_view, const Instance*> instances;
+    std::vector<std::string_view> order;
+    NameMap<Gathered> gathered;
+    NameMap<const Instance*> instances;
     for (const Sheet& sheet : design.sheets) {
         for (const Instance& instance : sheet.instances) {
-            instances.emplace(instance.id, &instance);
-            auto [it, fresh] = gathered.try_emplace(instance.refdes);
-            Gathered& g = it->second;
+            instances.try_emplace(instance.id, &instance);
+            auto [found, fresh] = gathered.try_emplace(instance.refdes);
+            Gathered& g = *found;
             if (fresh) {
                 order.push_back(instance.refdes);
                 g.partType = instance.partType;
@@ -93,13 +104,12 @@ AsciiDesign netlistProject(const SchematicProject& project, ProblemReport& repor
     }
 
     // Part types in the order of first use.
-    std::unordered_map<std::string, bool> typeWritten;
-    for (const std::string& refdes : order) {
+    NameMap<bool> typeWritten;
+    for (const std::string_view refdes : order) {
         Gathered& g = gathered[refdes];
-        const PartTypeDefinition* definition =
-            findPartTypeDefinition(project.partTypes, g.partType);
+        const PartTypeDefinition* definition = definitionOf(g.partType);
         if (!definition) {  // readProject has refused such a design already
-            report.error(refdes + ": part type " + g.partType + " is not defined");
+            report.error(std::string(refdes) + ": part type " + g.partType + " is not defined");
             continue;
         }
         if (!typeWritten[g.partType]) {
@@ -109,37 +119,35 @@ AsciiDesign netlistProject(const SchematicProject& project, ProblemReport& repor
         if (!g.decalFrom) {
             g.decal = definition->decals.empty() ? std::string() : definition->decals.front();
         }
-        out.components.push_back({refdes, g.partType, g.decal, 0});
+        out.components.push_back({std::string(refdes), g.partType, g.decal, 0});
         for (const Attribute& a : g.attributes) {
-            out.attributes.push_back({refdes, a.name, a.value, 0});
+            out.attributes.push_back({std::string(refdes), a.name, a.value, 0});
         }
     }
 
     // Nets by name across the sheets.
-    std::unordered_map<std::string, size_t> netIndex;
+    NameMap<size_t> netIndex;
     auto netNamed = [&](const std::string& name) -> AsciiNet& {
-        auto [it, fresh] = netIndex.try_emplace(name, out.nets.size());
+        auto [index, fresh] = netIndex.try_emplace(name, out.nets.size());
         if (fresh) {
             out.nets.push_back({name, {}, 0});
         }
-        return out.nets[it->second];
+        return out.nets[*index];
     };
     for (const Sheet& sheet : design.sheets) {
         for (const SchematicNet& net : sheet.nets) {
             AsciiNet& target = netNamed(net.name);
             for (const Segment& segment : net.segments) {
                 for (const Connection& c : segment.connections) {
-                    auto it = instances.find(c.instanceId);
-                    if (it != instances.end()) {
-                        target.pins.push_back({it->second->refdes, c.pinNumber});
+                    if (const Instance* const* found = instances.find(c.instanceId)) {
+                        target.pins.push_back({(*found)->refdes, c.pinNumber});
                     }
                 }
             }
         }
     }
     for (const Component& c : out.components) {
-        const PartTypeDefinition* definition =
-            findPartTypeDefinition(project.partTypes, c.partType);
+        const PartTypeDefinition* definition = definitionOf(c.partType);
         for (const SignalDefinition& s : definition->signals) {
             netNamed(s.signal).pins.push_back({c.refdes, s.number});
         }

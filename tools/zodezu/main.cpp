@@ -5,6 +5,7 @@
 // and the report PCB.ERR. Exit code 0, 1 with warnings, 2 with errors (nothing written but
 // the report).
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,34 @@ void addRules(AsciiDesign& netlist, const std::string& design, const NetlistConf
     }
 }
 
+// The three files ZODEZU writes, as text.
+struct Outputs {
+    std::string crossReference;
+    std::string partTypes;
+    std::string ascii;
+};
+
+// Netlists the project and writes the outputs; nothing when the report has errors by then.
+std::optional<Outputs> makeOutputs(const NetlisterArguments& args, SchematicProject project,
+                                   const NetlistConfiguration& config, const LayoutTexts& texts,
+                                   ProblemReport& report) {
+    const std::string& firstLine = texts.designFirstLine;
+    AsciiDesign netlist = netlistProject(project, report);
+    addRules(netlist, args.design, config, firstLine, report);
+    Outputs out;
+    out.crossReference = writeCrossReference(project.design, netlist, report);
+    std::vector<const PartTypeDefinition*> used;
+    for (const AsciiPartType& p : netlist.partTypes) {
+        used.push_back(findPartTypeDefinition(project.partTypes, p.name));
+    }
+    out.partTypes = writeTroxPartTypes(used, texts.cataloguePath, report);
+    if (report.errors() > 0) {
+        return std::nullopt;
+    }
+    out.ascii = writeAsciiDesign(netlist, firstLine, netlist.sections);
+    return out;
+}
+
 int run(const NetlisterArguments& args) {
     ProblemReport report("ZODEZU");
     Result<NetlistConfiguration> config = readConfiguration(args.configuration);
@@ -80,20 +109,17 @@ int run(const NetlisterArguments& args) {
     }
     const std::string& firstLine = texts.value().designFirstLine;
 
-    AsciiDesign netlist = netlistProject(project.value(), report);
-    addRules(netlist, args.design, config.value(), firstLine, report);
-    const std::string crossReference = writeCrossReference(project.value().design, netlist, report);
-    std::vector<const PartTypeDefinition*> used;
-    for (const AsciiPartType& p : netlist.partTypes) {
-        used.push_back(findPartTypeDefinition(project.value().partTypes, p.name));
-    }
-    const std::string partTypes = writeTroxPartTypes(used, texts.value().cataloguePath, report);
-    if (report.errors() > 0) {
+    // The project and its netlist go once the outputs are made: the read-back below needs
+    // only the text.
+    std::optional<Outputs> made = makeOutputs(args, std::move(project.value()), config.value(),
+                                              texts.value(), report);
+    if (!made) {
         return finishReport(report);
     }
-
+    const std::string& crossReference = made->crossReference;
+    const std::string& partTypes = made->partTypes;
+    const std::string& ascii = made->ascii;
     const std::string asciiName = args.design + ".asc";
-    const std::string ascii = writeAsciiDesign(netlist, firstLine, netlist.sections);
     // What is written must read back: a file the layout application would refuse is no output.
     if (Result<AsciiDesign> back = parseAsciiDesign(ascii, firstLine, asciiName); !back) {
         report.error("the ASCII design does not read back: " + back.error());
