@@ -47,14 +47,18 @@ bool parseToolOptions(int argc, char** argv, const char* program, ToolOptions& o
             options.workspace = a.substr(12);
         } else if (a == "--no-window") {
             options.window = false;
+            options.endWithStarter = true;
+        } else if (a == "--service") {
+            options.window = false;
         } else if (a == "--open") {
             options.open = true;
         } else if (a == "--help" || a == "-h") {
             std::printf(
-                "usage: %s --workspace DIR [--no-window] [--open]\n"
+                "usage: %s --workspace DIR [--no-window | --service] [--open]\n"
                 "Runs the simulated tool on the workspace DIR and serves it on the session bus\n"
                 "until a client asks it to quit, its window is closed, or it is ended.\n"
                 "  --no-window  run without a window, and end with the program that started it\n"
+                "  --service    run without a window until the bus ends (when the bus starts it)\n"
                 "  --open       open the documents the workspace names\n",
                 program);
             std::exit(0);
@@ -99,7 +103,7 @@ std::string ownProgramPath(const char* argv0) {
 int runTool(int argc, char** argv, const ToolOptions& options, ToolRun& run) {
     std::signal(SIGTERM, onEndSignal);
     std::signal(SIGINT, onEndSignal);
-    if (!options.window) {
+    if (options.endWithStarter) {
         // Without a window the tool serves the command that started it: when that command
         // ends without ending it (killed, say), the tool ends too rather than run on unseen.
         // What it had not saved is left as the files were.

@@ -28,6 +28,9 @@ struct ToolOptions {
     std::string workspace;
     bool window = true;
     bool open = false;
+    // Without a window: end with the program that started it (--no-window), or only when the
+    // bus ends or a client asks (--service, for the bus itself starting it).
+    bool endWithStarter = false;
 };
 
 // The options, or false with the reason told on standard error (exit status 2).

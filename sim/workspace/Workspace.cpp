@@ -280,11 +280,11 @@ bool writeBusActivationFiles(const WorkspacePaths& paths, std::string* error) {
             }
             quoted += c;
         }
-        const std::string text = "# Written each time the workspace is opened with its tools on "
-                                 "the session bus.\n"
+        const std::string text = "# Written when the workspace was made, and again when it is "
+                                 "opened in another folder.\n"
                                  "[D-BUS Service]\n"
                                  "Name=" + name + "\n"
-                                 "Exec=\"" + quoted + "\" --no-window --open\n";
+                                 "Exec=\"" + quoted + "\" --service --open\n";
         if (!writeTextIfChanged(platform::joinPath(services, name + ".service"), text, error)) {
             return false;
         }

@@ -376,12 +376,17 @@ TEST(ToolActivation, ABusWithTheWorkspacesConfigurationStartsTheToolForAClient) 
                   workspace + "/boardwright/boardwright"),
               std::string::npos);
 
-    ToolRun version = runTool(
-        onPath("dbus-run-session"),
-        {"--config-file=" + workspace + "/dbus-1/session.conf", "--", gdbus(), "call", "--session",
-         "--dest", name, "--object-path", "/org/quorvane/app", "--method",
-         "org.freedesktop.DBus.Properties.Get", "org.quorvane.Boardwright1", "Version"});
-    EXPECT_EQ(version.out, "(<'3.2'>,)\n") << version.err;
+    // The call that starts it, and half a second later whether it is still there (asked
+    // without starting it again): the bus's helper that started it has gone by then.
+    const std::string script =
+        "\"$1\" call --session --dest \"$2\" --object-path /org/quorvane/app --method "
+        "org.freedesktop.DBus.Properties.Get org.quorvane.Boardwright1 Version && sleep 0.5 && "
+        "\"$1\" call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus "
+        "--method org.freedesktop.DBus.NameHasOwner \"$2\"";
+    ToolRun run = runTool(onPath("dbus-run-session"),
+                          {"--config-file=" + workspace + "/dbus-1/session.conf", "--", "/bin/sh",
+                           "-c", script, "sh", gdbus(), name});
+    EXPECT_EQ(run.out, "(<'3.2'>,)\n(true,)\n") << run.err;
     // The bus is gone with the command it ran; so is the tool it started.
     const std::string toolArguments = std::string("--workspace\0", 12) + workspace;
     auto deadline = Clock::now() + std::chrono::seconds(10);
