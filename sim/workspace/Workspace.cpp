@@ -430,6 +430,8 @@ std::string Workspace::startToolPrograms(const WorkspacePaths& p,
         {"viewdraw", "Schematic", viewdraw::kProgId, viewdraw::kClassId, p.schematicProgram},
         {"boardwright", "Layout", boardwright::kProgId, boardwright::kClassId, p.layoutProgram}};
     automation::ClassRegistry classes;
+    std::vector<std::pair<automation::Guid, std::string>> toStart;
+    std::string starting;  // the program's name, when only one is started
     for (const Tool& tool : tools) {
         std::string program = platform::findHelper(tool.program);
         if (program.empty()) {
@@ -447,12 +449,17 @@ std::string Workspace::startToolPrograms(const WorkspacePaths& p,
             servers_->getRunning(tool.clsid)) {
             continue;
         }
-        try {
-            servers_->start(tool.clsid, "\"" + commandLine + "\" --open");
-        } catch (const automation::AutomationError& e) {
-            return std::string("the simulated tool ") + tool.program +
-                   " cannot start on the workspace: " + e.description();
-        }
+        toStart.emplace_back(tool.clsid, "\"" + commandLine + "\" --open");
+        starting = tool.program;
+    }
+    try {
+        // Both at once: each takes a while to come up.
+        servers_->startAll(toStart);
+    } catch (const automation::AutomationError& e) {
+        // The description names the command line of the one that failed.
+        return (toStart.size() == 1 ? "the simulated tool " + starting
+                                    : std::string("one of the simulated tools")) +
+               " cannot start on the workspace: " + e.description();
     }
     return {};
 }

@@ -112,49 +112,75 @@ Ptr<Unknown> BusServers::getRunning(const Guid& clsid) {
 }
 
 Ptr<Unknown> BusServers::start(const Guid& clsid, const std::string& commandLine) {
-    std::vector<std::string> argv = platform::splitCommandLine(commandLine);
-    if (argv.empty()) {
-        throw AutomationError(
-            status::kServerExecFailure,
-            "Server execution failed: the command line of " + clsid.toString() + " is empty.");
-    }
-    argv.insert(argv.end(), extra_.begin(), extra_.end());
+    return startAll({{clsid, commandLine}}).front();
+}
+
+std::vector<Ptr<Unknown>> BusServers::startAll(
+    const std::vector<std::pair<Guid, std::string>>& servers) {
     reapChildren();
-    // A child of ours, so that a program that gives up at once is seen to, with its status,
-    // instead of being waited for until the time is up.
-    std::vector<char*> args;
-    for (std::string& word : argv) {
-        args.push_back(word.data());
-    }
-    args.push_back(nullptr);
-    pid_t pid = -1;
-    if (int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ); rc != 0) {
-        throw AutomationError(
-            status::kServerExecFailure,
-            "Server execution failed: \"" + commandLine + "\": " + std::strerror(rc) + ".");
-    }
-    children_.push_back(pid);
-    const auto deadline = std::chrono::steady_clock::now() + startTimeout_;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (Ptr<Unknown> object = getRunning(clsid)) {
-            return object;
-        }
-        int wstatus = 0;
-        if (::waitpid(pid, &wstatus, WNOHANG) == pid) {
-            std::erase(children_, pid);
+    struct Started {
+        Guid clsid;
+        const std::string& commandLine;
+        pid_t pid;
+        Ptr<Unknown> object;
+    };
+    std::vector<Started> started;
+    // Every program is started before any is waited for: each takes a while to come up, and
+    // they come up side by side. Each is a child of ours, so that a program that gives up at
+    // once is seen to, with its status, instead of being waited for until the time is up.
+    for (const auto& [clsid, commandLine] : servers) {
+        std::vector<std::string> argv = platform::splitCommandLine(commandLine);
+        if (argv.empty()) {
             throw AutomationError(status::kServerExecFailure,
-                                  "Server execution failed: \"" + commandLine +
-                                      "\" ended with status " +
-                                      std::to_string(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus)
-                                                                        : 128 + WTERMSIG(wstatus)) +
-                                      " before it announced itself.");
+                                  "Server execution failed: the command line of " +
+                                      clsid.toString() + " is empty.");
         }
-        bus_.runFor(std::chrono::milliseconds(20));
+        argv.insert(argv.end(), extra_.begin(), extra_.end());
+        std::vector<char*> args;
+        for (std::string& word : argv) {
+            args.push_back(word.data());
+        }
+        args.push_back(nullptr);
+        pid_t pid = -1;
+        if (int rc = ::posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+            rc != 0) {
+            throw AutomationError(
+                status::kServerExecFailure,
+                "Server execution failed: \"" + commandLine + "\": " + std::strerror(rc) + ".");
+        }
+        children_.push_back(pid);
+        started.push_back({clsid, commandLine, pid, {}});
     }
-    throw AutomationError(status::kServerExecFailure,
-                          "Server execution failed: \"" + commandLine +
-                              "\" did not announce itself on the session bus within " +
-                              std::to_string(startTimeout_.count() / 1000) + " s.");
+    const auto deadline = std::chrono::steady_clock::now() + startTimeout_;
+    for (Started& server : started) {
+        while (!server.object) {
+            if ((server.object = getRunning(server.clsid))) {
+                break;
+            }
+            int wstatus = 0;
+            if (::waitpid(server.pid, &wstatus, WNOHANG) == server.pid) {
+                std::erase(children_, server.pid);
+                throw AutomationError(
+                    status::kServerExecFailure,
+                    "Server execution failed: \"" + server.commandLine + "\" ended with status " +
+                        std::to_string(WIFEXITED(wstatus) ? WEXITSTATUS(wstatus)
+                                                          : 128 + WTERMSIG(wstatus)) +
+                        " before it announced itself.");
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                throw AutomationError(status::kServerExecFailure,
+                                      "Server execution failed: \"" + server.commandLine +
+                                          "\" did not announce itself on the session bus within " +
+                                          std::to_string(startTimeout_.count() / 1000) + " s.");
+            }
+            bus_.runFor(std::chrono::milliseconds(20));
+        }
+    }
+    std::vector<Ptr<Unknown>> objects;
+    for (Started& server : started) {
+        objects.push_back(std::move(server.object));
+    }
+    return objects;
 }
 
 BusServers* useSessionBusServers(const std::vector<std::string>& extraArguments,

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "automation/RemoteServers.h"
@@ -30,6 +31,11 @@ class BusServers : public automation::RemoteServers {
     automation::Ptr<automation::Unknown> getRunning(const automation::Guid& clsid) override;
     automation::Ptr<automation::Unknown> start(const automation::Guid& clsid,
                                                const std::string& commandLine) override;
+    // Starts several servers at once, each from its command line, and waits until every one
+    // has announced itself: their active objects in the same order. Raises as start() does
+    // for the first that fails (those started before it keep running, as children of ours).
+    std::vector<automation::Ptr<automation::Unknown>> startAll(
+        const std::vector<std::pair<automation::Guid, std::string>>& servers);
 
     // Ends the servers this process started (SIGTERM: each ends as when it is closed, telling
     // its clients), waiting up to `wait` for them; those still running then are killed. False
