@@ -33,58 +33,18 @@
 #include <vector>
 
 #include "DesignGenerator.h"
+#include "TimedRun.h"
 #include "designdata/AsciiFile.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Timed {
-    int exitCode = -1;
-    double wall = 0;
-    double cpu = 0;  // user and system time of the process and the ones it waited for
-    long peakKiB = 0;
-};
+using qv::bench::median;
+using qv::bench::Timed;
+using qv::bench::timedRun;
 
-// Runs a program with its output in `log`, timed from the start to its end.
-Timed run(const std::vector<std::string>& words, const std::string& log) {
-    std::vector<char*> argv;
-    std::vector<std::string> copy = words;
-    for (std::string& w : copy) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    Timed t;
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        return t;
-    }
-    int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0) {
-    }
-    t.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    t.cpu = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-            usage.ru_stime.tv_usec / 1e6;
-    t.peakKiB = usage.ru_maxrss;
-    t.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return t;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 double fastest(const std::vector<double>& v) {
     return *std::min_element(v.begin(), v.end());
@@ -161,7 +121,7 @@ int measure(const std::string& qvflow, int components, const Options& options) {
     std::string lastWorkspace;
     for (int r = 0; r < runs + 1; ++r) {
         const std::string workspace = dir + "/ws" + std::to_string(r);
-        Timed init = run({qvflow, "--workspace", workspace, "init", "--project", project}, log);
+        Timed init = timedRun({qvflow, "--workspace", workspace, "init", "--project", project}, log);
         if (init.exitCode != 0) {
             std::cerr << "bench_forward: qvflow init failed; see " << log << "\n";
             return 1;
@@ -171,7 +131,7 @@ int measure(const std::string& qvflow, int components, const Options& options) {
             forward.push_back("--in-process");
         }
         forward.insert(forward.end(), {"forward", "--create", "--library-parts"});
-        Timed t = run(forward, log);
+        Timed t = timedRun(forward, log);
         if (t.exitCode != 0) {
             std::cerr << "bench_forward: qvflow forward failed (exit " << t.exitCode << "); see "
                       << log << "\n";
@@ -211,7 +171,7 @@ int measure(const std::string& qvflow, int components, const Options& options) {
         std::vector<std::string> cp = {"cp"};
         cp.insert(cp.end(), files.begin(), files.end());
         cp.push_back(floorDir);
-        Timed t = run(cp, log);
+        Timed t = timedRun(cp, log);
         if (t.exitCode != 0) {
             std::cerr << "bench_forward: cp failed\n";
             return 1;

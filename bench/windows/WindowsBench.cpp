@@ -48,6 +48,7 @@
 #include <vector>
 
 #include "DesignGenerator.h"
+#include "TimedRun.h"
 #include "app/AnnotationDialogs.h"
 #include "app/CQuorvaneApp.h"
 #include "app/SheetModel.h"
@@ -61,55 +62,17 @@
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceLock.h"
 
-extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
+using qv::bench::median;
+using qv::bench::Timed;
+using qv::bench::timedRun;
+
 using Clock = std::chrono::steady_clock;
 
-struct Timed {
-    int exitCode = -1;
-    double wall = 0;
-    long peakKiB = 0;
-};
-
-// Runs a program with its output in `log`, timed from the start to its end.
-Timed run(const std::vector<std::string>& words, const std::string& log) {
-    std::vector<char*> argv;
-    std::vector<std::string> copy = words;
-    for (std::string& w : copy) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    Timed t;
-    auto start = Clock::now();
-    pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) {
-        return t;
-    }
-    int status = 0;
-    rusage usage{};
-    while (::wait4(pid, &status, 0, &usage) < 0) {
-    }
-    t.wall = std::chrono::duration<double>(Clock::now() - start).count();
-    t.peakKiB = usage.ru_maxrss;
-    t.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return t;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 long ownPeakKiB() {
     std::ifstream status("/proc/self/status");
@@ -427,12 +390,12 @@ int main(int argc, char** argv) {
         long peerPeak = 0;
         for (int r = 0; r < runs + 1; ++r) {
             const std::string ws = base + "/peer" + std::to_string(r);
-            if (run({qvflow, "--workspace", ws, "init", "--project", base + "/project"}, log)
+            if (timedRun({qvflow, "--workspace", ws, "init", "--project", base + "/project"}, log)
                     .exitCode != 0) {
                 std::cerr << "bench_windows: qvflow init failed; see " << log << "\n";
                 return 1;
             }
-            Timed t = run({qvflow, "--workspace", ws, "--in-process", "forward", "--create",
+            Timed t = timedRun({qvflow, "--workspace", ws, "--in-process", "forward", "--create",
                            "--library-parts"},
                           log);
             if (t.exitCode != 0) {
@@ -446,13 +409,13 @@ int main(int argc, char** argv) {
         }
         // The windows, in a process of their own.
         const std::string ws = base + "/windows";
-        if (run({qvflow, "--workspace", ws, "init", "--project", base + "/project"}, log)
+        if (timedRun({qvflow, "--workspace", ws, "init", "--project", base + "/project"}, log)
                 .exitCode != 0) {
             std::cerr << "bench_windows: qvflow init failed; see " << log << "\n";
             return 1;
         }
         const std::string results = base + "/windows.txt";
-        Timed windows = run({self.string(), "--window-run", ws, std::to_string(components),
+        Timed windows = timedRun({self.string(), "--window-run", ws, std::to_string(components),
                              std::to_string(made.instances), results, pictures},
                             log);
         std::map<std::string, double> r = readResults(results);

@@ -27,6 +27,7 @@
 #include "shell/StatusLine.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeMainWindow.h"
+#include "support/SelectionCounter.h"
 #include "support/ProbeWorld.h"
 #include "support/ToolHost.h"
 #include "viewdraw/ViewDrawIds.h"
@@ -45,25 +46,6 @@ namespace vd = viewdraw;
 
 constexpr int32_t kEveryKind =
     (1 << vd::kTypeNet) | (1 << vd::kTypeComponent) | (1 << vd::kTypePin);
-
-// Counts the layout document's SelectionChange events, wherever the document lives.
-class SelectionCounter : public automation::Object<Dispatch> {
-  public:
-    automation::Variant invoke(automation::DispId id, automation::InvokeKind,
-                               const std::vector<automation::Variant>&) override {
-        if (id == bw::event::kSelectionChange) {
-            ++changes;
-        }
-        return {};
-    }
-    int changes = 0;
-
-  protected:
-    void* findInterface(const automation::Guid& iid) override {
-        return iid == bw::kDocumentEventsIid ? static_cast<Dispatch*>(this)
-                                             : Object::findInterface(iid);
-    }
-};
 
 enum class Side { Layout, Schematic };
 
@@ -140,6 +122,10 @@ std::string makeWorkspace(const test::TempDir& dir, bool toolsRunning = true) {
         description.writeInt("Layout", "Running", 0);
     }
     return folder;
+}
+
+std::string transportName(const ::testing::TestParamInfo<workspace::Hosting>& info) {
+    return info.param == workspace::Hosting::Bus ? "AcrossProcesses" : "InProcess";
 }
 
 // The running tool of a class, as any client finds it.
@@ -259,7 +245,7 @@ class CrossProbeScenarios : public ::testing::TestWithParam<workspace::Hosting> 
             Ptr<Dispatch> editor = runningTool(vd::kClassId);
             ASSERT_TRUE(document);
             ASSERT_TRUE(editor);
-            auto counter = automation::makeObject<SelectionCounter>();
+            auto counter = automation::makeObject<test::SelectionCounter>();
             auto point = document.query<automation::ConnectionPointContainer>()
                              ->findConnectionPoint(bw::kDocumentEventsIid);
             ASSERT_TRUE(point);
@@ -303,10 +289,7 @@ TEST_P(CrossProbeScenarios, Table) {
 INSTANTIATE_TEST_SUITE_P(Transports, CrossProbeScenarios,
                          ::testing::Values(workspace::Hosting::InProcess,
                                            workspace::Hosting::Bus),
-                         [](const ::testing::TestParamInfo<workspace::Hosting>& info) {
-                             return info.param == workspace::Hosting::Bus ? "AcrossProcesses"
-                                                                          : "InProcess";
-                         });
+                         transportName);
 
 // Both clients, with what the application hears of them recorded.
 class RecordingHost : public test::ToolHost {
@@ -490,10 +473,7 @@ TEST_P(ClientScenarios, Table) {
 INSTANTIATE_TEST_SUITE_P(Transports, ClientScenarios,
                          ::testing::Values(workspace::Hosting::InProcess,
                                            workspace::Hosting::Bus),
-                         [](const ::testing::TestParamInfo<workspace::Hosting>& info) {
-                             return info.param == workspace::Hosting::Bus ? "AcrossProcesses"
-                                                                          : "InProcess";
-                         });
+                         transportName);
 
 }  // namespace
 }  // namespace qv::app

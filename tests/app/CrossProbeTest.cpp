@@ -14,6 +14,7 @@
 #include "shell/AppPaths.h"
 #include "support/FakeDesktop.h"
 #include "support/FakeMainWindow.h"
+#include "support/SelectionCounter.h"
 #include "support/ProbeWorld.h"
 
 namespace qv::app {
@@ -22,27 +23,6 @@ namespace {
 using test::FakeDesktop;
 using test::FakeMainWindow;
 using test::ProbeWorld;
-
-// Counts the layout document's SelectionChange events.
-class SelectionCounter : public automation::Object<automation::Dispatch> {
-  public:
-    automation::Variant invoke(automation::DispId id, automation::InvokeKind,
-                               const std::vector<automation::Variant>&) override {
-        if (id == boardwright::event::kSelectionChange) {
-            ++changes;
-        }
-        return {};
-    }
-    int changes = 0;
-
-  protected:
-    void* findInterface(const automation::Guid& iid) override {
-        if (iid == boardwright::kDocumentEventsIid) {
-            return static_cast<automation::Dispatch*>(this);
-        }
-        return Object::findInterface(iid);
-    }
-};
 
 class CrossProbeTest : public ::testing::Test {
   protected:
@@ -129,7 +109,7 @@ TEST_F(CrossProbeTest, LayoutConnectNamesTheFileAndWarnsOfANewOne) {
 
 TEST_F(CrossProbeTest, LayoutSelectionArrivesInTheSchematicWithoutAnEcho) {
     connectBoth();
-    auto counter = automation::makeObject<SelectionCounter>();
+    auto counter = automation::makeObject<test::SelectionCounter>();
     auto point = automation::Ptr<automation::Dispatch>(app.layout().application().dispatch());
     auto document = automation::getProperty(point, 10003).asObject();
     auto container = document.query<automation::ConnectionPointContainer>();
