@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 #include "automation/AutomationError.h"
 #include "automation/ClassRegistry.h"
@@ -270,8 +271,10 @@ bool writeBusActivationFiles(const WorkspacePaths& paths, std::string* error) {
         const std::string& launcher;
     } tools[] = {{viewdraw::kClassId, paths.schematicProgram},
                  {boardwright::kClassId, paths.layoutProgram}};
+    std::set<std::string> current;  // the service files of this folder's names
     for (const Tool& tool : tools) {
         const std::string name = automation_bus::busNameFor(tool.clsid, scope);
+        current.insert(name + ".service");
         // The bus reads Exec as a shell would, so the launcher's path is quoted the same way.
         std::string quoted;
         for (char c : tool.launcher) {
@@ -286,6 +289,17 @@ bool writeBusActivationFiles(const WorkspacePaths& paths, std::string* error) {
                                  "Name=" + name + "\n"
                                  "Exec=\"" + quoted + "\" --service --open\n";
         if (!writeTextIfChanged(platform::joinPath(services, name + ".service"), text, error)) {
+            return false;
+        }
+    }
+    // A copied or moved workspace brings the files of the folder it came from, whose names and
+    // launchers are that folder's: they go, so that its bus starts only its own tools.
+    std::error_code ec;
+    for (const fs::directory_entry& entry : fs::directory_iterator(services, ec)) {
+        const std::string file = entry.path().filename().string();
+        if (file.starts_with(automation_bus::kBusNamePrefix) && file.ends_with(".service") &&
+            !current.count(file) && !platform::deleteFile(entry.path().string())) {
+            *error = "cannot remove " + entry.path().string();
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -370,6 +371,18 @@ TEST(ToolActivation, ABusWithTheWorkspacesConfigurationStartsTheToolForAClient) 
     std::filesystem::rename(dir.file("made"), workspace);
     ToolRun compare = runTool(builtProgram("qvflow"), {"--workspace", workspace, "compare"});
     ASSERT_EQ(compare.exitCode, 3) << compare.err;
+    // Only this folder's names are served: the files the moved workspace brought are gone.
+    std::vector<std::string> services;
+    for (const auto& entry : std::filesystem::directory_iterator(workspace + "/dbus-1/services")) {
+        services.push_back(entry.path().filename().string());
+    }
+    std::sort(services.begin(), services.end());
+    EXPECT_EQ(services,
+              (std::vector<std::string>{
+                  automation_bus::busNameFor(viewdraw::kClassId, automation_bus::scopeOf(workspace)) +
+                      ".service",
+                  automation_bus::busNameFor(bw::kClassId, automation_bus::scopeOf(workspace)) +
+                      ".service"}));
     const std::string name =
         automation_bus::busNameFor(bw::kClassId, automation_bus::scopeOf(workspace));
     EXPECT_NE(readFile(workspace + "/dbus-1/services/" + name + ".service").find(
