@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "ProcessMeasures.h"
 #include "automation/DispatchDriver.h"
 #include "automation/Runtime.h"
 #include "automation_bus/Bus.h"
@@ -32,20 +33,10 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using qv::bench::peakKiB;
 using namespace qv;
 
 const automation::Guid kServerClass = automation::guidOf("{6A1C2F40-1B7D-4E21-9C3A-5D0E8F7A1B01}");
-
-long peakKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
-        }
-    }
-    return -1;
-}
 
 // The median of `runs` timings of `calls` calls, in microseconds per call.
 template <class F>

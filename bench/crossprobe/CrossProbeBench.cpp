@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "ProcessMeasures.h"
 #include "app/CQuorvaneApp.h"
 #include "app/SheetModel.h"
 #include "automation/DispatchDriver.h"
@@ -43,6 +44,8 @@
 
 namespace {
 
+using qv::bench::median;
+using qv::bench::peakKiB;
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
@@ -131,23 +134,6 @@ struct World {
 
 double secondsOf(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-// Peak resident memory (VmHWM) of a running process, in KiB; -1 when it cannot be read.
-long peakKiB(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
-        }
-    }
-    return -1;
 }
 
 // The passes' timings, in seconds, one per run.

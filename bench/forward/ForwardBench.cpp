@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "DesignGenerator.h"
-#include "TimedRun.h"
+#include "ProcessMeasures.h"
 #include "designdata/AsciiFile.h"
 
 

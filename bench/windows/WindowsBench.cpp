@@ -48,7 +48,7 @@
 #include <vector>
 
 #include "DesignGenerator.h"
-#include "TimedRun.h"
+#include "ProcessMeasures.h"
 #include "app/AnnotationDialogs.h"
 #include "app/CQuorvaneApp.h"
 #include "app/SheetModel.h"
@@ -68,22 +68,12 @@ namespace fs = std::filesystem;
 namespace {
 
 using qv::bench::median;
+using qv::bench::peakKiB;
 using qv::bench::Timed;
 using qv::bench::timedRun;
 
 using Clock = std::chrono::steady_clock;
 
-
-long ownPeakKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
-        }
-    }
-    return -1;
-}
 
 // --- The windows' run (a process of its own).
 
@@ -243,7 +233,7 @@ int windowRun(int argc, char** argv, const std::string& workspaceFolder, int com
         say("forward", secondsSince(start));
         say("forward-click", pressed);
         say("forward-gap", watch.longestSeconds());
-        say("forward-peak", ownPeakKiB());
+        say("forward-peak", peakKiB(::getpid()));
         picture({&layoutWindow, &schematicWindow}, "forward");
         // Idle: how often the windows read their tools while nothing happens.
         const int before = layoutWindow.refreshes() + schematicWindow.refreshes();
@@ -295,7 +285,7 @@ int windowRun(int argc, char** argv, const std::string& workspaceFolder, int com
         say("select-sheet-of", sheetTable->model()->rowCount());
         say("select-layout-list", boardwrightList->count());
         say("select-schematic-list", viewDrawList->count());
-        say("select-peak", ownPeakKiB());
+        say("select-peak", peakKiB(::getpid()));
         picture({&layoutWindow, &schematicWindow, &window}, "select");
         status = shown ? 0 : 1;
         window.done(QDialog::Rejected);

@@ -1,6 +1,7 @@
 #pragma once
-// A program run as a whole process by a benchmark: its wall time from start to end, its
-// processor time and that of the processes it waited for, and its peak memory.
+// What the benchmarks measure of whole processes: a program run from start to end (its wall
+// time, its processor time and that of the processes it waited for, its peak memory), and the
+// peak memory of a process still running.
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -59,6 +62,18 @@ inline double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Peak resident memory (VmHWM) of a running process, in KiB; -1 when it cannot be read.
+inline long peakKiB(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return -1;
 }
 
 }  // namespace qv::bench
